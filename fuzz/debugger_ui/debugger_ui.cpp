@@ -49,6 +49,7 @@ zdbg::WatchVariable Variable(Reader& r, int depth) {
   int dims = r.Byte() % 4;
   for (int i = 0; i < dims; ++i) v.dims.push_back(static_cast<int32_t>(r.U32() % 70000) - 8);
   v.value = r.Bytes(64);
+  v.hasValue = !(flags & 2);
   int members = depth < 2 ? r.Byte() % 4 : 0;
   for (int i = 0; i < members; ++i) v.members.push_back(Variable(r, depth + 1));
   return v;

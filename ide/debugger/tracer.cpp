@@ -375,11 +375,13 @@ CFunctionRecord* CZTracer::ReadLocals(const CRegisterSet& regs) {
   CFunctionRecord* f = model_.functions.Find(
       [&](const CFunctionRecord& r) { return r.start <= regs.eip && r.end >= regs.eip; });
   if (!f) return nullptr;
-  bool ok = true;
+  // Each local that can be read gets its value; one that cannot (a local
+  // not yet set on a stack page the program has not touched yet) is left
+  // without one, and the pane marks it, rather than hiding the rest.
   f->locals.ForEach([&](CVariableRecord& v) {
-    if (ok) ok = ReadValue(*this, v, regs.ebp - v.address - static_cast<uint32_t>(v.size));
+    ReadValue(*this, v, regs.ebp - v.address - static_cast<uint32_t>(v.size));
   });
-  return ok ? f : nullptr;
+  return f;
 }
 
 }  // namespace zdbg

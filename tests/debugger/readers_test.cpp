@@ -571,6 +571,7 @@ TEST(ZdbReader, SelfReferencingStructureReachesTheWatchCheaply) {
     ++depth;
   }
   EXPECT_EQ(depth, 8);
+  list[0].hasValue = true;  // as a stop reads it
   WatchTree tree(list);
   EXPECT_EQ(tree.RowCount(), 1u);
   ASSERT_TRUE(tree.Expand(tree.Roots()[0]));

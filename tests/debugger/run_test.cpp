@@ -622,6 +622,27 @@ TEST(DebugRun, RawBreakpointsOnTheCoreAlone) {
 
 namespace {
 
+// A stop in a function whose frame reaches a stack page the program has
+// not touched yet: the local set on the line before shows its value, the
+// one declared but not set, on that page, is marked; one line later, with
+// both set, both show.
+TEST(DebugRun, ALocalOnAStackPageNotTouchedYetHidesNoOther) {
+  std::string out = RunZdbg(Options("newpage", {"newpage.zmp:6"}, "locals;regs;n;locals;regs;c"));
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"newpage.zmp:7", "newpage.zmp:8"})) << out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("EBP=([0-9A-F]{8})"))) << out;
+  // What the case needs: 甲 (EBP - 4) begins a page, 乙 (EBP - 8) lies on
+  // the page below it, which nothing has touched before.
+  ASSERT_EQ(std::stoul(m[1], nullptr, 16) % 0x1000, 4u) << "the frame no longer meets a new page: adjust the array\n"
+                                                          << out;
+  size_t second = out.find("stop newpage.zmp:8");
+  ASSERT_NE(second, std::string::npos) << out;
+  std::string first = out.substr(0, second), next = out.substr(second);
+  EXPECT_TRUE(Has(first, "local 甲 = 41\nlocal 乙 = ?\n")) << out;
+  EXPECT_TRUE(Has(next, "local 甲 = 41\nlocal 乙 = 42\n")) << out;
+  EXPECT_TRUE(Has(out, "exit code 42")) << out;
+}
+
 // Locals whose bytes add up to no multiple of 4 (13 in 单): the frame is
 // rounded up to a whole stack slot, the locals keep their places below EBP,
 // and the locals pane reads each of them there.

@@ -1000,6 +1000,7 @@ WatchVariable Pair(std::vector<uint8_t> value, std::vector<int32_t> dims = {}) {
   s.typeSize = 8;
   s.dims = std::move(dims);
   s.value = std::move(value);
+  s.hasValue = true;
   WatchVariable a = Var(u"a", 4, {});
   a.address = 0;
   WatchVariable b = Var(u"b", 1, {});
@@ -1042,6 +1043,31 @@ TEST(WatchRows, StructuresAndArraysOfStructures) {
   EXPECT_EQ(U8(rows[0].children[1].value), "");
 }
 
+// A variable whose bytes could not be read (a local on a stack page the
+// program has not touched yet) keeps its row, marked, with nothing to open,
+// between the rows of the variables that were read; in a tree as in the
+// rows built whole.
+TEST(WatchRows, AnUnreadableVariableIsMarkedAndTheOthersShown) {
+  WatchVariable unread = Var(u"乙", 4, {});
+  unread.hasValue = false;
+  WatchVariable unreadPair = Pair({});
+  unreadPair.hasValue = false;
+  WatchVariable unreadArray = Var(u"c", 3, {}, {3});
+  unreadArray.hasValue = false;
+  std::vector<WatchVariable> list = {Var(u"甲", 4, Le32(41)), unread, unreadPair, unreadArray, Var(u"丙", 1, {7})};
+  const std::string dump =
+      "甲 | 0x00000029 | t |  | 0\n"
+      "乙 | (无法读取) | t |  | 0\n"
+      "pt | (无法读取) | 对 |  | 1\n"
+      "c | (无法读取) | t | [3] | 0\n"
+      "丙 | 0x07 | t |  | 0\n";
+  EXPECT_EQ(DumpWatchRows(BuildWatchRows(list)), dump);
+  WatchTree tree(list);
+  EXPECT_EQ(DumpWatchRows(tree.Roots()), dump);
+  EXPECT_FALSE(tree.Roots()[2].expandable);
+  EXPECT_FALSE(tree.Expand(tree.Roots()[2]));
+}
+
 namespace {
 // A structure "node" of k members of its own type, as the debugger hands it
 // over: each depth shares one member list, members at the depth limit have
@@ -1070,6 +1096,7 @@ WatchVariable SelfReferencing(int k, int levels) {
   root.typeKind = 2;
   root.typeSize = 4 * k;
   root.value.assign(static_cast<size_t>(4 * k), 0);
+  root.hasValue = true;
   root.members = below;
   return root;
 }

@@ -10,6 +10,8 @@
 
 namespace zdbg {
 
+const char16_t kWatchUnreadableText[] = u"(无法读取)";
+
 namespace {
 
 constexpr int kKindStruct = 2, kKindUnion = 3, kKindFunction = 5;
@@ -239,6 +241,18 @@ void Dump(const std::vector<WatchRow>& rows, int depth, std::string& out) {
   }
 }
 
+// The row of a variable of the list. One whose bytes could not be read (a
+// local on a stack page the program has not touched yet) says so in its
+// value and has nothing to open.
+WatchRow RootRow(const WatchVariable& v) {
+  WatchRow row = MakeRow(v, v.name, v.dims, Bytes{v.value.data(), v.value.size()});
+  if (!v.hasValue) {
+    row.value = kWatchUnreadableText;
+    row.expandable = false;
+  }
+  return row;
+}
+
 }  // namespace
 
 std::string WatchElementText(int typeNumber, const uint8_t* bytes, size_t size, bool decimal) {
@@ -261,7 +275,7 @@ std::u16string WatchIndexText(const std::vector<int32_t>& values) {
 
 WatchTree::WatchTree(std::vector<WatchVariable> list) : list_(std::move(list)) {
   roots_.reserve(list_.size());
-  for (const WatchVariable& v : list_) roots_.push_back(MakeRow(v, v.name, v.dims, Bytes{v.value.data(), v.value.size()}));
+  for (const WatchVariable& v : list_) roots_.push_back(RootRow(v));
   rowCount_ = roots_.size();
 }
 
@@ -294,7 +308,7 @@ std::vector<WatchRow> BuildWatchRows(const std::vector<WatchVariable>& list) {
   std::vector<WatchRow> rows;
   rows.reserve(list.size());
   for (const WatchVariable& v : list) {
-    rows.push_back(MakeRow(v, v.name, v.dims, Bytes{v.value.data(), v.value.size()}));
+    rows.push_back(RootRow(v));
     BuildAll(rows.back());
   }
   return rows;

@@ -72,6 +72,9 @@ enum class WatchArrow { Left, Right, Up, Down };
 constexpr int kWatchColumns = 4;
 WatchCell MoveWatchCell(WatchCell cell, WatchArrow arrow, int rowCount);
 
+// The value column of a variable whose bytes could not be read.
+extern const char16_t kWatchUnreadableText[];
+
 // One element of a basic type (type numbers 0 to 14) as the pane shows it:
 // integers in hexadecimal, or with decimal in decimal (signed types signed,
 // unsigned ones unsigned, 64-bit ones too), floats in the shortest form that
