@@ -32,4 +32,14 @@ bool IsNearReturn(uint32_t code);
 // Decodes the instruction at data[offset] (address base + offset).
 StepInsn DecodeStepInsn(const uint8_t* data, uint32_t size, uint32_t offset, uint32_t base);
 
+// Where a jump that is the whole of a piece of code leads: an unconditional
+// relative jump (a function's plain name, defined as a jump to it) to its
+// target, or a jump through a memory word (an import thunk, "jmp [mem]")
+// to the address held there, which the caller reads.
+struct JumpHop {
+  enum Kind { kNone, kDirect, kThroughMemory } kind = kNone;
+  uint32_t address = 0;  // the target, or the memory word that holds it
+};
+JumpHop DecodeJumpHop(const uint8_t* data, uint32_t size, uint32_t base);
+
 }  // namespace zdbg

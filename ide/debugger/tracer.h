@@ -49,9 +49,9 @@ class CZTracer : public CZDebugger {
   bool FindSourceLine(uint32_t address, CBreakpointRecord& record);
   ViewHandle FindSourceView(const std::u16string& path);
   bool ReadGlobals();
-  // The locals of the function a stop is in, read through its frame;
-  // nullptr outside every function, before its frame is built, or when one
-  // cannot be read.
+  // The locals of the function a stop is in, read through its frame (a
+  // local that cannot be read is left without a value); nullptr outside
+  // every function or before its frame is built.
   CFunctionRecord* ReadLocals(const CRegisterSet& regs);
 
   void StepOver();
@@ -114,6 +114,11 @@ class CZTracer : public CZDebugger {
   // The instruction at an address, inside a function's code or outside
   // every function (code a function jumps to: a stack probe, an epilogue).
   StepInsn DecodeAt(uint32_t address);
+  // Where code at the address leads when it lies outside every function
+  // and is only a jump (a function's plain name, an import thunk): the
+  // jumps followed to a function's code, or to where they end; the address
+  // itself otherwise.
+  uint32_t ThroughJumps(uint32_t address);
   // True when the address is where a call inside a function with line
   // records returns to: an instruction of its line follows a call there.
   bool IsReturnAddress(uint32_t address);

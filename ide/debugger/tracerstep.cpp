@@ -11,8 +11,9 @@
 // probe, the instruction after a call) until each path reaches the start
 // of another line or a return. Other records of the line the step is on
 // are walked through: one step, one line. A step into also walks into each
-// call's target that has line records; an indirect call's target is looked
-// at when the call runs. Each temporary breakpoint remembers the frame its
+// call's target that has line records, past the jumps that lead there (a
+// function's plain name, an import thunk); an indirect call's target is
+// looked at when the call runs. Each temporary breakpoint remembers the frame its
 // step started in, so that a recursive or re-entrant call passing the same
 // addresses in a deeper frame runs on. Where the step's frame returns into
 // code without line records, the step goes on from there to the first
@@ -33,6 +34,7 @@ namespace {
 constexpr int kMaxScan = 1 << 16;          // instructions walked by one step
 constexpr uint32_t kMaxFunctionCode = 1u << 24;
 constexpr uint32_t kInstructionSlack = 16;  // the last instruction's bytes past its start
+constexpr int kMaxJumpHops = 8;             // jumps followed from a call's target to a function
 
 uint32_t SignExtend(int size, uint64_t raw) {
   switch (size) {
@@ -67,6 +69,22 @@ StepInsn DecodeStepInsn(const uint8_t* data, uint32_t size, uint32_t offset, uin
     insn.length = 1;  // a byte that starts no instruction
   }
   return insn;
+}
+
+JumpHop DecodeJumpHop(const uint8_t* data, uint32_t size, uint32_t base) {
+  JumpHop hop;
+  if (size >= 6 && data[0] == 0xFF && data[1] == 0x25) {
+    hop.kind = JumpHop::kThroughMemory;
+    hop.address = static_cast<uint32_t>(data[2]) | static_cast<uint32_t>(data[3]) << 8 |
+                  static_cast<uint32_t>(data[4]) << 16 | static_cast<uint32_t>(data[5]) << 24;
+    return hop;
+  }
+  StepInsn insn = DecodeStepInsn(data, size, 0, base);
+  if (insn.kind == StepKind::kJump && !insn.conditional && insn.hasTarget) {
+    hop.kind = JumpHop::kDirect;
+    hop.address = insn.target;
+  }
+  return hop;
 }
 
 
@@ -184,11 +202,13 @@ int CZTracer::OnSingleStep(const DebugEvent& event) {
   CThreadRecord* thread = threads().FindById(event.threadId);
   CRegisterSet regs;
   if (!thread || !GetRegisters(thread->handle, regs)) return 0;
-  // The call's target: entered when it has line records, run over otherwise.
-  if (!model_.FindFunctionRange(regs.eip)) return 0;
+  // The call's target (past the jumps that lead to a function): entered
+  // when it has line records, run over otherwise.
+  uint32_t target = ThroughJumps(regs.eip);
+  if (!model_.FindFunctionRange(target)) return 0;
   step_.frameBase = frame;
   step_.threadId = event.threadId;
-  Walk({{regs.eip, false}}, ScanMode::kInto, false);
+  Walk({{target, false}}, ScanMode::kInto, false);
   return 0;
 }
 
@@ -221,6 +241,21 @@ StepInsn CZTracer::DecodeAt(uint32_t address) {
   while (size > 0 && !(ReadProgramMemory(address, bytes, size, &done) && done == size)) --size;
   if (size == 0) return StepInsn{};
   return DecodeStepInsn(bytes, size, 0, address);
+}
+
+uint32_t CZTracer::ThroughJumps(uint32_t address) {
+  for (int hop = 0; hop < kMaxJumpHops && !model_.FindFunctionRange(address); ++hop) {
+    uint8_t bytes[kInstructionSlack];
+    uint32_t size = kInstructionSlack, done = 0;
+    while (size > 0 && !(ReadProgramMemory(address, bytes, size, &done) && done == size)) --size;
+    JumpHop next = DecodeJumpHop(bytes, size, address);
+    if (next.kind == JumpHop::kNone) break;
+    uint32_t target = next.address, got = 0;
+    if (next.kind == JumpHop::kThroughMemory && (!ReadProgramMemory(next.address, &target, 4, &got) || got != 4))
+      break;
+    address = target;
+  }
+  return address;
 }
 
 bool CZTracer::IsReturnAddress(uint32_t address) {
@@ -349,11 +384,13 @@ void CZTracer::Walk(std::vector<WalkPath> work, ScanMode mode, bool atStart) {
       if (insn.hasTarget) {
         // Into the callee when it has line records: its first line start,
         // whether or not the call is made in the end (the instruction after
-        // it is walked as well).
-        if (const CLineRecord* l = model_.FindLineByAddress(insn.target))
+        // it is walked as well). A call of a plain name or an import thunk
+        // reaches a jump first, which leaves the frame as it is.
+        uint32_t target = ThroughJumps(insn.target);
+        if (const CLineRecord* l = model_.FindLineByAddress(target))
           PlaceTemporary(*l, StopFrames::kChild);
-        else if (model_.FindFunctionRange(insn.target))
-          work.push_back({insn.target, false});
+        else if (model_.FindFunctionRange(target))
+          work.push_back({target, false});
       } else if (atStop) {
         // The stop's own instruction: it runs as the one instruction
         // stepped over the stop's breakpoint.

@@ -239,4 +239,35 @@ TEST(StepKinds, CodesMatchTheChineseNames) {
   port::CloseModule(dz);
 }
 
+// Code that is only a jump, which a step into follows from a call's target
+// to a function: an unconditional relative jump (a plain name's), or a jump
+// through a memory word (an import thunk); nothing else, and no jump whose
+// bytes are cut short.
+TEST(StepKinds, JumpHops) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    JumpHop::Kind kind;
+    uint32_t address;
+  } cases[] = {
+      {{0xE9, 0x2F, 0x20, 0, 0}, JumpHop::kDirect, 0x403034},
+      {{0xE9, 0xFB, 0xFF, 0xFF, 0xFF}, JumpHop::kDirect, 0x401000},  // to itself
+      {{0xEB, 0x10}, JumpHop::kDirect, 0x401012},
+      {{0xFF, 0x25, 0x30, 0x20, 0x40, 0}, JumpHop::kThroughMemory, 0x402030},
+      {{0x74, 0x02}, JumpHop::kNone, 0},                   // conditional
+      {{0x0F, 0x85, 1, 0, 0, 0}, JumpHop::kNone, 0},       // conditional
+      {{0xE8, 0x10, 0, 0, 0}, JumpHop::kNone, 0},          // a call
+      {{0xFF, 0xE0}, JumpHop::kNone, 0},                   // through a register
+      {{0xFF, 0x15, 0x30, 0x20, 0x40, 0}, JumpHop::kNone, 0},  // a call through memory
+      {{0xFF, 0x25, 0x30, 0x20, 0x40}, JumpHop::kNone, 0},     // cut short
+      {{0xE9, 0x2F, 0x20}, JumpHop::kNone, 0},                 // cut short
+      {{0x55, 0x89, 0xE5}, JumpHop::kNone, 0},
+      {{}, JumpHop::kNone, 0},
+  };
+  for (const Case& c : cases) {
+    JumpHop hop = DecodeJumpHop(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), 0x401000);
+    EXPECT_EQ(hop.kind, c.kind) << c.bytes.size();
+    if (c.kind != JumpHop::kNone) EXPECT_EQ(hop.address, c.address) << c.bytes.size();
+  }
+}
+
 }  // namespace
