@@ -23,7 +23,9 @@ whose key is the address of its return address, and a frame ends when the
 stack pointer rises above that key. From a stop at trace position p (see
 Oracle.next_stop): a user breakpoint the run reaches first; else
   step into (F11): as F10, or a line start in a function with line records
-                   that the stop's frame called itself;
+                   that the stop's frame called itself (where the call's
+                   target is a jump outside every function, a plain name's
+                   or an import thunk: where the run's jumps lead);
   step over (F10): a line start of another line in the same frame, a line
                    start in a caller, or a return into a caller's line;
   step out (Shift+F11): the first line start or return reached in a caller;
@@ -41,7 +43,11 @@ trace's. Where several line records share an address the stop shows the
 last.
 
     gen_trace_check.py --zml ZML --zasm ZASM --zdbg ZDBG --trace ZDBG_TRACE
-                       [--seeds N] [--first S] [--keep DIR] [--verbose] [--before OLD_ZDBG]
+                       [--mixed] [--seeds N] [--first S] [--keep DIR] [--verbose] [--before OLD_ZDBG]
+
+--mixed draws programs of a ZASM main source and two ZML sources that call
+each other by plain names, typed names that fall back to plain names,
+function values and registers (mixed_programs.py), in place of the above.
 
 --before runs the zdbg of the build before a change on the same draw and
 prints where its stops part from this build's. ZDBG_TRACE_SEEDS=N runs N
@@ -57,6 +63,7 @@ import sys
 import tempfile
 
 import case_build
+import mixed_programs
 
 # --- Programs ---------------------------------------------------------------------------
 
@@ -437,21 +444,30 @@ class Oracle:
         self.parent = []
         self.entry = []
         self.indirect = []  # the frame was entered by a call through a register or memory
+        self.hopped = []  # the call's target was a jump outside every function, followed to the entry
         self.landing = []
         self.several = {}
         for f, l, a in lines:
             self.several.setdefault((f, l), set()).add(a)
-        stack = [(steps[0][1], None, None, False)] if steps else []
+        stack = [(steps[0][1], None, None, False, False)] if steps else []
         prev = None
         for eip, esp in steps:
             if prev is not None and code.get(prev[0], "").startswith("call") and esp == prev[1] - 4:
-                stack.append((esp, stack[-1][0], eip, "*" in code[prev[0]]))
+                stack.append((esp, stack[-1][0], eip, "*" in code[prev[0]], False))
             while len(stack) > 1 and stack[-1][0] < esp:
                 stack.pop()
+            # A frame whose first instructions, outside every function, are
+            # jumps (a plain name's jump, an import thunk) is entered where
+            # the jumps lead, as the run goes.
+            top = stack[-1]
+            if (prev is not None and top[2] == prev[0] and esp == prev[1] and code.get(prev[0], "").startswith("jmp")
+                    and not self.in_function(prev[0])):
+                stack[-1] = (top[0], top[1], eip, top[3], True)
             self.frame.append(stack[-1][0])
             self.parent.append(stack[-1][1])
             self.entry.append(stack[-1][2])
             self.indirect.append(stack[-1][3])
+            self.hopped.append(stack[-1][4])
             self.landing.append(prev is not None and code.get(prev[0], "").startswith("ret") and self.in_lines(eip))
             prev = (eip, esp)
 
@@ -481,7 +497,9 @@ class Oracle:
           caller's line;
           step into (F11): as F10, or a line start in a function with line
           records that the stop's frame called (directly or through a
-          variable or register, not through code without line records);
+          variable or register, not through code without line records; a
+          call's target that is jumps outside every function is entered
+          where they lead);
           step out (Shift+F11): a line start or return into a line in a
           caller;
         and once the stop's frame has returned into code without line
@@ -519,6 +537,8 @@ class Oracle:
             if cmd == "s" and self.parent[j] == base and self.in_function(self.entry[j]):
                 if self.indirect[j]:
                     self.why.add("into a call through a variable or register")
+                if self.hopped[j]:
+                    self.why.add("into a call through a jump" + (" by a variable or register" if self.indirect[j] else ""))
                 return j
         return None
 
@@ -626,9 +646,10 @@ def build_case(seed, tools, work):
     return source, None
 
 
-def run_zdbg(zdbg, work, source, line, commands):
-    """zdbg's stops: (file:line, EIP of the stop) each."""
-    cmd = [zdbg, "--emulate", "prog.exe", "--zdb", "prog.zdb", "--break", "%s:%d" % (source, line),
+def run_zdbg(zdbg, work, where, commands):
+    """zdbg's stops from a breakpoint at where (file, line): (file:line, EIP
+    of the stop) each."""
+    cmd = [zdbg, "--emulate", "prog.exe", "--zdb", "prog.zdb", "--break", "%s:%d" % where,
            "--script", ";".join(commands)]
     r = subprocess.run(cmd, cwd=work, capture_output=True)
     text = r.stdout.decode("utf-8", "replace")
@@ -664,14 +685,38 @@ REQUIRED = [("breakpoint", "nso"), ("c", "c"), ("returned without lines", "nso")
             ("in 回调", "nos"), ("in 大", "ns"), ("in 环", "ns"), ("in 丙", "n"), ("in 用", "s"),
             ("into a call through a variable or register", "s"), ("on a line of several records", "ns")]
 
+FIXED_MIXED_SEEDS = 12
+# The same for the programs of --mixed: F11 into ZML from ZASM and from ZML
+# through a plain name's jump, each by name and through a register or
+# variable (from ZML: a call whose typed name, of another spelling of alike
+# types, falls back to the plain name); into every function, ZASM's from
+# ZML; and back out to the main function by each step.
+REQUIRED_MIXED = [("into a call through a jump", "s"), ("into a call through a jump from ZML", "s"),
+                  ("into a call through a jump by a variable or register", "s"),
+                  ("into a call through a variable or register", "s"), ("in 加倍", "s"), ("in 加三", "s"),
+                  ("in 用", "s"), ("in 汇甲", "s"), ("in 开始", "nos"), ("breakpoint", "c")]
 
-def one_case(seed, tools, keep, verbose, stats, before):
+
+def read_zdb_names(path):
+    """The source file names of a .zdb by file index, without folders, as
+    zdbg names a stop's file."""
+    text = open(path, "rb").read().decode("gbk", "replace")
+    names = re.findall(r"<文件名>([^<]*)</文件名>", text)
+    return [re.split(r"[\\/]", n)[-1] for n in names]
+
+
+def one_case(seed, tools, keep, verbose, stats, before, mixed=False):
     work = tempfile.mkdtemp(prefix="zdbg-trace-")
     what = "seed %d" % seed
     try:
-        source, problem = build_case(seed, tools, work)
-        shape = Shape(seed)
-        what += " (library frames %d bytes, %d lines added)" % (shape.library_stack(), shape.filler)
+        if mixed:
+            source, texts, problem = mixed_programs.build_case(seed, tools, work)
+            shape = None
+        else:
+            source, problem = build_case(seed, tools, work)
+            texts = {source[0]: source[1]}
+            shape = Shape(seed)
+            what += " (library frames %d bytes, %d lines added)" % (shape.library_stack(), shape.filler)
         what += " (%s)" % source[0]
         if problem:
             return "%s %s" % (what, problem)
@@ -680,29 +725,39 @@ def one_case(seed, tools, keep, verbose, stats, before):
         rnd = random.Random(seed * 7919 + 1)
         exe = os.path.join(work, "prog.exe")
         lines, funcs = read_zdebug(exe)
+        names = read_zdb_names(os.path.join(work, "prog.zdb"))
+
+        def name_of(f):
+            return names[f] if f < len(names) else "file%d" % f
+
         steps, rc = read_trace(tools["trace"], exe, work)
         if rc != 0:
             return "%s: the trace does not end" % what
         oracle = Oracle(steps, read_code(exe), lines, funcs)
-        # The first stop: a breakpoint on a line the run reaches; it lands on
-        # the line's first record.
+        # The first stop: a breakpoint on a line of a source with line
+        # records that the run reaches; it lands on the line's first record.
         first = {}
         for f, l, a in lines:
-            if f == 0:
-                first.setdefault(l, a)
+            if name_of(f) in texts:
+                first.setdefault((name_of(f), l), a)
         reached = {}
         for j, (eip, _) in enumerate(steps):
             reached.setdefault(eip, j)
-        candidates = sorted(l for l, a in first.items() if a in reached)
+        candidates = sorted(fl for fl, a in first.items() if a in reached)
         if not candidates:
             return "%s: no line is reached" % what
-        line = rnd.choice(candidates)
-        pos = reached[first[line]]
+        # Half of the mixed programs start on a call of the ZML caller of the
+        # other spellings, so that steps from there are many.
+        use_lines = texts.get(mixed_programs.USE, "").split("\n")
+        use = [fl for fl in candidates if fl[0] == mixed_programs.USE and 0 < fl[1] <= len(use_lines) and
+               any(c in use_lines[fl[1] - 1] for c in mixed_programs.FALLBACK_CALLS)]
+        where = rnd.choice(use if mixed and use and rnd.random() < 0.5 else candidates)
+        pos = reached[first[where]]
         # Then every breakpoint is cleared and up to two are set on lines
         # the run reaches, on the steps' way.
         extra = rnd.sample(candidates, min(len(candidates), rnd.choice([0, 1, 1, 2])))
-        user = {first[l] for l in extra}
-        commands = ["regs", "x"] + ["b %s:%d" % (source[0], l) for l in extra]
+        user = {first[fl] for fl in extra}
+        commands = ["regs", "x"] + ["b %s:%d" % fl for fl in extra]
         script = []
         want = [pos]
         outermost = oracle.frame[0]
@@ -714,44 +769,49 @@ def one_case(seed, tools, keep, verbose, stats, before):
                 cmd = "c"
             script.append(cmd)
             commands += [cmd, "regs"]
+            start = pos
             pos = oracle.next_stop(pos, cmd, user)
             if pos is None:
                 break
             want.append(pos)
             stats[cmd] = stats.get(cmd, 0) + 1
             met = set(oracle.why)
-            if "returned without lines" in met:
+            if (any(m.startswith("into a call through a jump") for m in met)
+                    and name_of(oracle.line_of(steps[start][0])[0]).endswith(".zmp")):
+                met.add("into a call through a jump from ZML")
+            if "returned without lines" in met and shape:
                 if shape.library_stack() > 65536:
                     met.add("returned without lines over 64 KB of library frames")
                 if shape.filler >= 5000:
                     met.add("returned without lines in a program of 5,000 lines or more")
             shown = oracle.line_of(steps[pos][0])
-            met.add("in " + function_of(source[1], shown[1]))
+            met.add("in " + function_of(texts.get(name_of(shown[0]), ""), shown[1]))
             if len(oracle.several.get(shown, ())) > 1:
                 met.add("on a line of several records")
             for m in met:
                 stats.setdefault("met", {}).setdefault(m, set()).add(cmd)
-        what += " (breakpoint line %d, then %s, script %s)" % (line, extra, "".join(script))
-        got, text = run_zdbg(tools["zdbg"], work, source[0], line, commands)
+        what += " (breakpoint %s:%d, then %s, script %s)" % (where + (extra, "".join(script)))
+        got, text = run_zdbg(tools["zdbg"], work, where, commands)
         if verbose:
             print(what + "\n" + text)
         expected = []
         for j in want:
             eip = steps[j][0]
             f, l = oracle.line_of(eip)
-            expected.append(["%s:%d" % (source[0] if f == 0 else "file%d" % f, l), eip])
+            expected.append(["%s:%d" % (name_of(f), l), eip])
         if before:
             # The build before a change on the same draw: where its stops
             # part from this build's, with the command that parted them.
-            old, _ = run_zdbg(before, work, source[0], line, commands)
+            old, _ = run_zdbg(before, work, where, commands)
             if old != got:
                 k = next((i for i in range(min(len(old), len(got))) if old[i] != got[i]), min(len(old), len(got)))
-                text_lines = source[1].split("\n")
 
                 def said(stops):
                     if not stops:
                         return "nowhere (the run ends)"
-                    n = int(stops[0][0].rsplit(":", 1)[1])
+                    name, n = stops[0][0].rsplit(":", 1)
+                    text_lines = texts.get(name, "").split("\n")
+                    n = int(n)
                     return "%s '%s'" % (show(stops)[0], text_lines[n - 1].strip() if 0 < n <= len(text_lines) else "")
                 print("%s: after %s at %s, the build before stops %s, this build %s" % (
                     what, script[k - 1] if k else "the start", said(got[k - 1:k]), said(old[k:k + 1]),
@@ -764,7 +824,7 @@ def one_case(seed, tools, keep, verbose, stats, before):
             else:
                 k = min(len(got), len(expected))
             return "%s: stop %d differs; stops %s, expected %s\n%s\n%s" % (
-                what, k, show(got), show(expected), text, source[1])
+                what, k, show(got), show(expected), text, "\n".join(texts.values()))
         return None
     finally:
         case_build.finish(work, keep, seed)
@@ -776,17 +836,21 @@ def main():
     ap.add_argument("--zasm", required=True)
     ap.add_argument("--zdbg", required=True)
     ap.add_argument("--trace", required=True)
-    ap.add_argument("--seeds", type=int, default=int(os.environ.get("ZDBG_TRACE_SEEDS", "0")) or FIXED_SEEDS)
+    ap.add_argument("--mixed", action="store_true",
+                    help="programs of a ZASM main source and two ZML sources calling across them (mixed_programs)")
+    ap.add_argument("--seeds", type=int, default=int(os.environ.get("ZDBG_TRACE_SEEDS", "0")))
     ap.add_argument("--first", type=int, default=1)
     ap.add_argument("--keep")
     ap.add_argument("--verbose", action="store_true")
     ap.add_argument("--before", help="the zdbg of the build before a change: where its stops differ is shown")
     a = ap.parse_args()
+    fixed, required = (FIXED_MIXED_SEEDS, REQUIRED_MIXED) if a.mixed else (FIXED_SEEDS, REQUIRED)
+    a.seeds = a.seeds or fixed
     tools = {"zml": a.zml, "zasm": a.zasm, "zdbg": a.zdbg, "trace": a.trace}
     failures = 0
     stats = {}
     for seed in range(a.first, a.first + a.seeds):
-        problem = one_case(seed, tools, a.keep, a.verbose, stats, a.before)
+        problem = one_case(seed, tools, a.keep, a.verbose, stats, a.before, a.mixed)
         if problem:
             failures += 1
             print(problem)
@@ -794,9 +858,9 @@ def main():
     print("%d of %d generated programs step as their run goes (%s)" % (
         a.seeds - failures, a.seeds, ", ".join("%s %d" % kv for kv in sorted(stats.items()))))
     print("met: " + "; ".join("%s by %s" % (k, "".join(sorted(v))) for k, v in sorted(met.items())))
-    if "ZDBG_TRACE_SEEDS" not in os.environ and a.first == 1 and a.seeds >= FIXED_SEEDS:
+    if "ZDBG_TRACE_SEEDS" not in os.environ and a.first == 1 and a.seeds >= fixed:
         # The fixed draw must take every kind of caller and way.
-        for what, cmds in REQUIRED:
+        for what, cmds in required:
             have = met.get(what, set()) | ({"c"} if what == "c" and stats.get("c") else set())
             missing = [c for c in cmds if c not in have]
             if missing:
