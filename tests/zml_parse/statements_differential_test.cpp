@@ -1228,12 +1228,19 @@ TEST_F(StatementDifferential, OverloadsAcrossObjectsReachTheOverloadsTheirDeclar
       const std::string name = "ov" + Num(g);
       const std::string conv = rng.Below(2) ? "stdcall " : "";
       const int params = 1 + rng.Below(2);
-      // The overloads of the set: distinct lists of parameter types.
-      std::vector<std::vector<int>> lists;
-      while (static_cast<int>(lists.size()) < 2 + rng.Below(3)) {
-        std::vector<int> l;
-        for (int k = 0; k < params; ++k) l.push_back(rng.Below(5));
-        if (std::find(lists.begin(), lists.end(), l) == lists.end()) lists.push_back(l);
+      // The overloads of the set: distinct lists of parameter types, where
+      // int32 and uint32 are one (a 32-bit word).
+      std::vector<std::vector<int>> lists, alike;
+      for (int tries = 0; tries < 40 && static_cast<int>(lists.size()) < 2 + rng.Below(3); ++tries) {
+        std::vector<int> l, a;
+        for (int k = 0; k < params; ++k) {
+          l.push_back(rng.Below(5));
+          a.push_back(l.back() == 1 ? 0 : l.back());
+        }
+        if (std::find(alike.begin(), alike.end(), a) == alike.end()) {
+          lists.push_back(l);
+          alike.push_back(a);
+        }
         if (lists.size() >= 5) break;
       }
       auto header = [&](size_t k) {
@@ -1315,13 +1322,13 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
                                 {"uint32", "9", 1},  {"float32", "1.5", 1}, {"addr", "0", 1}, {"float64", "2.5", 2}};
   const int kTypeCount = static_cast<int>(sizeof kTypes / sizeof kTypes[0]);
   const int kAddr = 6;
-  // Two lists one set cannot hold: an address stands for a 32-bit integer
-  // of either sign.
+  // Two lists one set cannot hold: int32, uint32 and an address are one
+  // 32-bit word.
   auto clash = [&](const std::vector<int>& a, const std::vector<int>& b) {
     if (a.size() != b.size()) return false;
+    auto word = [&](int t) { return t == 3 || t == 4 || t == kAddr; };
     for (size_t i = 0; i < a.size(); ++i) {
-      const bool same = a[i] == b[i] || (a[i] == kAddr && (b[i] == 3 || b[i] == 4)) ||
-                        (b[i] == kAddr && (a[i] == 3 || a[i] == 4));
+      const bool same = a[i] == b[i] || (word(a[i]) && word(b[i]));
       if (!same) return false;
     }
     return true;
@@ -1355,12 +1362,12 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
         if (std::none_of(lists.begin(), lists.end(), [&](const std::vector<int>& o) { return clash(o, l); }))
           lists.push_back(l);
       }
-      // Each declaration writes the types of list k; an address may name
-      // any pointee (one overload whatever it points at).
+      // Each declaration writes the types of list k; a 32-bit word may be
+      // spelt as any of them, an address with any pointee (one overload).
       auto spell = [&](size_t k) {
-        static const char* const kPointers[] = {"addr", "addr<int8>", "addr<uint32>"};
+        static const char* const kWords[] = {"addr", "addr<int8>", "addr<uint32>", "int32", "uint32"};
         std::vector<std::string> names;
-        for (int t : lists[k]) names.push_back(t == kAddr ? kPointers[rng.Below(3)] : kTypes[t].name);
+        for (int t : lists[k]) names.push_back(t == kAddr || t == 3 || t == 4 ? kWords[rng.Below(5)] : kTypes[t].name);
         return names;
       };
       auto header = [&](const std::vector<std::string>& names) {
@@ -1372,7 +1379,11 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
       for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
       const int definer = rng.Below(objects);
       shuffle(rng, order);
-      for (int k : order) defs[definer] += header(spell(static_cast<size_t>(k))) + " { return " + Num(100 * g + k) + "; }\n";
+      std::vector<std::vector<std::string>> defined(lists.size());
+      for (int k : order) {
+        defined[static_cast<size_t>(k)] = spell(static_cast<size_t>(k));
+        defs[definer] += header(defined[static_cast<size_t>(k)]) + " { return " + Num(100 * g + k) + "; }\n";
+      }
       for (int o = 0; o < objects; ++o) {
         // The definer calls some of its own; the others declare a subset.
         shuffle(rng, order);
@@ -1385,8 +1396,12 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
           for (size_t q = 0; q < lists[static_cast<size_t>(k)].size(); ++q) {
             const Type& type = kTypes[lists[static_cast<size_t>(k)][q]];
             const std::string v = "a" + Num(g) + "_" + Num(k) + "_" + Num(static_cast<long long>(q));
-            // The definer's own calls pass a plain address.
-            locals[o] += "  " + (o != definer ? names[q] : std::string(type.name)) + " " + v + " = " + type.value + ";\n";
+            // The definer's own calls pass the types of its definition; a
+            // word takes a value every spelling holds.
+            const int t = lists[static_cast<size_t>(k)][q];
+            const bool word = t == kAddr || t == 3 || t == 4;
+            locals[o] += "  " + (o != definer ? names[q] : defined[static_cast<size_t>(k)][q]) + " " + v + " = " +
+                         (word ? "0" : type.value) + ";\n";
             args += (q ? ", " : "") + v;
           }
           calls[o] += "  put(" + name + "(" + args + "));\n";
@@ -1793,7 +1808,7 @@ TEST_F(StatementDifferential, CallsByTypedNameLinkWithEveryKindOfDefinition) {
   EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _take@4\\$float32\\s[^}]*StorageClass: WeakExternal[^}]*"
                                                        "Linked: _take@4 \\(\\d+\\)\\s+Search: Library")))
       << symbols;
-  EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _ExitProcess@4\\$uint32\\s[^}]*StorageClass: WeakExternal[^}]*"
+  EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _ExitProcess@4\\$int32\\s[^}]*StorageClass: WeakExternal[^}]*"
                                                        "Linked: _ExitProcess@4 ")))
       << symbols;
   EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _GetStdHandle@4\\s[^}]*StorageClass: External"))) << symbols;
