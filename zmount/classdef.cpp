@@ -1,4 +1,5 @@
 // Type definitions: built-in types, classification, the mount context's life cycle.
+#include <cstdio>
 #include <new>
 
 #include "zmount/context.h"
@@ -139,11 +140,138 @@ uint32_t GetTypeClassCode(CMountContext* ctx, CClassDefine* type) {
   return 0;
 }
 
+// ---------------------------------------------------------------------------
+// Alike types: which spellings are one type. Every question of that kind
+// asks here: whether two declarations are one overload, which overload a
+// declaration, a call or a function value names, whether a function fits a
+// function type, and how a type is spelt in a typed object name.
+//
+// One type: a type and its aliases (the record is shared); an address and
+// another address, whatever either points at; two function types of one
+// convention, parameters and results, whatever they are called; a structure,
+// union or enumeration only itself. As a parameter, at every depth, the
+// 32-bit words are one type besides: int32, uint32 and every address are
+// passed as the same four bytes and make one overload. Results keep their
+// own type (an int32 result is not a uint32 one).
+
+namespace {
+
+enum class ShapeKind { kVariadic, kWord, kBuiltin, kFunction, kRecord };
+
+struct TypeShape {
+  ShapeKind kind = ShapeKind::kVariadic;
+  uint32_t code = 0;                       // kBuiltin: the class code
+  const CFunctionNode* function = nullptr; // kFunction
+  const CClassDefine* record = nullptr;    // kRecord (and kFunction past the depth limit)
+};
+
+// Function types inside function types are compared this deep; deeper ones
+// by their records alone.
+constexpr int kShapeDepth = 8;
+
+TypeShape ShapeOf(CMountContext* ctx, CClassDefine* type, bool parameter, int depth) {
+  TypeShape s;
+  if (!type) return s;
+  if (type->classKind == ZM_CLASS_FUNCTION && type->function && depth < kShapeDepth) {
+    s.kind = ShapeKind::kFunction;
+    s.function = type->function;
+    return s;
+  }
+  const uint32_t code = type->classKind == ZM_CLASS_FUNCTION ? 0 : GetTypeClassCode(ctx, type);
+  if (parameter && (code == ZM_TC_INT32 || code == ZM_TC_UINT32 || code == ZM_TC_ADDR)) {
+    s.kind = ShapeKind::kWord;
+  } else if (code != 0) {
+    s.kind = ShapeKind::kBuiltin;
+    s.code = code;
+  } else {
+    s.kind = ShapeKind::kRecord;
+    s.record = type;
+  }
+  return s;
+}
+
+bool SameType(CMountContext* ctx, CClassDefine* a, CClassDefine* b, bool parameter, int depth);
+
+bool SameList(CMountContext* ctx, const CTreeNode* x, const CTreeNode* y, bool parameter, int depth) {
+  for (; x && y; x = x->nextSibling, y = y->nextSibling)
+    if (!SameType(ctx, static_cast<const CParamsNode*>(x)->type, static_cast<const CParamsNode*>(y)->type, parameter,
+                  depth))
+      return false;
+  return !x && !y;
+}
+
+bool SameSignature(CMountContext* ctx, const CFunctionNode* f, const CFunctionNode* g, int depth) {
+  if (f == g) return true;
+  return FunctionConvention(f) == FunctionConvention(g) && SameList(ctx, f->params, g->params, true, depth + 1) &&
+         SameList(ctx, f->results, g->results, false, depth + 1);
+}
+
+bool SameType(CMountContext* ctx, CClassDefine* a, CClassDefine* b, bool parameter, int depth) {
+  if (a == b) return true;
+  const TypeShape x = ShapeOf(ctx, a, parameter, depth), y = ShapeOf(ctx, b, parameter, depth);
+  if (x.kind != y.kind) return false;
+  switch (x.kind) {
+    case ShapeKind::kVariadic:
+    case ShapeKind::kWord: return true;
+    case ShapeKind::kBuiltin: return x.code == y.code;
+    case ShapeKind::kFunction: return SameSignature(ctx, x.function, y.function, depth);
+    case ShapeKind::kRecord: return x.record->name.Equals(y.record->name);
+  }
+  return false;
+}
+
+void AppendAsciiText(CWString& text, const char* ascii) {
+  for (const char* p = ascii; *p; ++p) text.AppendChar(static_cast<char16_t>(*p));
+}
+
+void AppendSpelling(CMountContext* ctx, CWString& text, CClassDefine* type, bool parameter, int depth);
+
+void AppendListSpelling(CMountContext* ctx, CWString& text, const CTreeNode* list, bool parameter, int depth) {
+  for (const CTreeNode* n = list; n; n = n->nextSibling) {
+    if (n != list) text.AppendChar(u',');
+    AppendSpelling(ctx, text, static_cast<const CParamsNode*>(n)->type, parameter, depth);
+  }
+}
+
+void AppendSpelling(CMountContext* ctx, CWString& text, CClassDefine* type, bool parameter, int depth) {
+  const TypeShape s = ShapeOf(ctx, type, parameter, depth);
+  switch (s.kind) {
+    case ShapeKind::kVariadic: text.AppendText(u"..."); return;
+    case ShapeKind::kWord: text.AppendText(u"int32"); return;
+    case ShapeKind::kBuiltin: text.AppendText(ZMountBuiltinTypeName(s.code)); return;
+    case ShapeKind::kFunction: {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "fn%u(", static_cast<unsigned>(FunctionConvention(s.function)));
+      AppendAsciiText(text, buf);
+      AppendListSpelling(ctx, text, s.function->params, true, depth + 1);
+      text.AppendText(u")(");
+      AppendListSpelling(ctx, text, s.function->results, false, depth + 1);
+      text.AppendChar(u')');
+      return;
+    }
+    case ShapeKind::kRecord: text.Append(type->name); return;
+  }
+}
+
+}  // namespace
+
+uint32_t FunctionConvention(const CFunctionNode* f) {
+  const uint32_t c = f->attributes & ZM_CALL_MASK;
+  return c == 0 ? static_cast<uint32_t>(ZM_CALL_DEFAULT) : c;
+}
+
+bool SameParameterType(CMountContext* ctx, CClassDefine* a, CClassDefine* b) { return SameType(ctx, a, b, true, 0); }
+
+bool SameValueType(CMountContext* ctx, CClassDefine* a, CClassDefine* b) { return SameType(ctx, a, b, false, 0); }
+
+bool SameFunctionType(CMountContext* ctx, const CFunctionNode* f, const CFunctionNode* g) {
+  return f && g && SameSignature(ctx, f, g, 0);
+}
+
+void AppendParameterTypeSpelling(CMountContext* ctx, CWString& text, CClassDefine* type) {
+  AppendSpelling(ctx, text, type, true, 0);
+}
+
 bool TypesCompatible(CMountContext* ctx, CClassDefine* a, CClassDefine* b) {
-  if (!a || !b) return false;
-  if (a->name.Equals(b->name)) return true;
-  uint32_t ca = GetTypeClassCode(ctx, a);
-  uint32_t cb = GetTypeClassCode(ctx, b);
-  auto isWordInt = [](uint32_t c) { return c == ZM_TC_INT32 || c == ZM_TC_UINT32; };
-  return (ca == ZM_TC_ADDR && isWordInt(cb)) || (cb == ZM_TC_ADDR && isWordInt(ca));
+  return a && b && SameParameterType(ctx, a, b);
 }

@@ -188,6 +188,21 @@ int32_t GetParamStackBytes(const CFunctionNode* func);
 // Types (classdef.cpp) and layout (layout.cpp)
 
 uint32_t GetTypeClassCode(CMountContext* ctx, CClassDefine* type);
+// Alike types, judged in one place (classdef.cpp): a type and its aliases,
+// addresses whatever they point at, function types by convention,
+// parameters and results are one type; as parameters, int32, uint32 and
+// addresses are one besides (one overload), results keep their own type.
+bool SameParameterType(CMountContext* ctx, CClassDefine* a, CClassDefine* b);
+bool SameValueType(CMountContext* ctx, CClassDefine* a, CClassDefine* b);
+// Two function types (or a function and a function type) alike: the same
+// convention, parameters alike as parameters, results as values.
+bool SameFunctionType(CMountContext* ctx, const CFunctionNode* f, const CFunctionNode* g);
+// A parameter type as typed object names spell it: alike types alike.
+void AppendParameterTypeSpelling(CMountContext* ctx, CWString& text, CClassDefine* type);
+// The calling convention, the language's own where none is written.
+uint32_t FunctionConvention(const CFunctionNode* f);
+// Whether two parameter types make one overload (SameParameterType; false
+// when either is missing).
 bool TypesCompatible(CMountContext* ctx, CClassDefine* a, CClassDefine* b);
 int32_t GetTypeAlignment(CClassDefine* type);
 void LayoutClassMembers(CMountContext* ctx, CClassDefine* type);

@@ -63,57 +63,94 @@ CSymbol* DeclareGlobalVar(CMountContext* ctx, CVarDeclareNode* var, bool constan
 
 namespace {
 
-// Whether the argument fits a parameter of type `type`.
-bool ArgumentFits(CMountContext* ctx, CClassDefine* type, CParamsCallNode* arg) {
-  uint32_t c = GetTypeClassCode(ctx, type);
+// How an argument fits a parameter of type `type`: kExact as it is (a value
+// of an alike type, a function that has the parameter's function type, an
+// address or a constant for a 32-bit word), kConverted through what a call
+// allows besides (a 32-bit integer for an address and the reverse, an
+// address or a constant for a function type, a function for a word), kNone
+// not at all.
+enum Fit { kNone = 0, kConverted = 1, kExact = 2 };
+
+Fit ArgumentFit(CMountContext* ctx, CClassDefine* type, CParamsCallNode* arg) {
+  const uint32_t c = GetTypeClassCode(ctx, type);
+  const bool functionType = type && type->classKind == ZM_CLASS_FUNCTION && type->function;
   if (arg->argKind == ZM_ARG_OPERAND) {
     const CMountOperand& op = arg->operand;
     // A function value fits a parameter of function type when it fits the
     // type (FunctionFitsType, the one check): a function name by one of its
     // overloads, a value of another function type by its own.
-    if (type && type->classKind == ZM_CLASS_FUNCTION && type->function) {
+    if (functionType) {
       if (op.mode == ZM_MODE_FUNC_ADDR) {
         for (CSymbol* s = op.symbol; s; s = s->isFunctionForm ? static_cast<CFunctionSymbol*>(s)->nextOverload : nullptr)
           if ((s->kind == ZM_SYM_FUNCTION || s->kind == ZM_SYM_FUNCTION_DECL) && s->function &&
               FunctionFitsType(ctx, s->function, type->function))
-            return true;
-        return false;
+            return kExact;
+        return kNone;
       }
       CClassDefine* given = op.mode == ZM_MODE_INDIRECT ? op.pointeeType : op.type;
       if (op.mode != ZM_MODE_ADDRESS && given && given->classKind == ZM_CLASS_FUNCTION && given->function)
-        return given == type || FunctionFitsType(ctx, given->function, type->function);
+        return given == type || FunctionFitsType(ctx, given->function, type->function) ? kExact : kNone;
     }
-    if (op.mode == ZM_MODE_ADDRESS || op.mode == ZM_MODE_FUNC_ADDR)
-      return c == ZM_TC_INT32 || c == ZM_TC_UINT32 || c == ZM_TC_ADDR;
-    if (op.mode == ZM_MODE_INDIRECT) return TypesCompatible(ctx, type, op.pointeeType);
-    return TypesCompatible(ctx, type, op.type);
+    const bool word = c == ZM_TC_INT32 || c == ZM_TC_UINT32 || c == ZM_TC_ADDR;
+    if (op.mode == ZM_MODE_ADDRESS) return !word ? kNone : functionType ? kConverted : kExact;
+    if (op.mode == ZM_MODE_FUNC_ADDR) return word ? kConverted : kNone;
+    CClassDefine* given = op.mode == ZM_MODE_INDIRECT ? op.pointeeType : op.type;
+    if (!type || !given) return kNone;
+    if (SameValueType(ctx, type, given)) return kExact;
+    // An address (or a function value) and a 32-bit integer pass for each
+    // other; int32 and uint32 do not, and a parameter of function type takes
+    // function values alone (an integer would be called).
+    if (functionType) return kNone;
+    const uint32_t g = GetTypeClassCode(ctx, given);
+    auto integer = [](uint32_t k) { return k == ZM_TC_INT32 || k == ZM_TC_UINT32; };
+    return (c == ZM_TC_ADDR && integer(g)) || (g == ZM_TC_ADDR && integer(c)) ? kConverted : kNone;
   }
-  if (arg->argKind == ZM_ARG_VALUE) return (c >= ZM_TC_INT8 && c <= ZM_TC_UINT32) || c == ZM_TC_ADDR;
-  return true;
+  if (arg->argKind == ZM_ARG_VALUE) {
+    if (!((c >= ZM_TC_INT8 && c <= ZM_TC_UINT32) || c == ZM_TC_ADDR)) return kNone;
+    return functionType ? kConverted : kExact;
+  }
+  return kExact;
 }
 
 // Parameters and arguments in step; an untyped parameter (the variadic
-// marker) accepts the rest.
-bool CallMatches(CMountContext* ctx, CFunctionNode* func, CParamsCallNode* args) {
+// marker) accepts the rest. The answer is the worst fit of an argument.
+Fit CallFit(CMountContext* ctx, CFunctionNode* func, CParamsCallNode* args) {
+  Fit worst = kExact;
   CTreeNode* a = args;
   for (CTreeNode* n = func->params; n; n = n->nextSibling) {
     CParamsNode* p = static_cast<CParamsNode*>(n);
-    if (!p->type) return true;
-    if (!a) return false;
-    if (!ArgumentFits(ctx, p->type, static_cast<CParamsCallNode*>(a))) return false;
+    if (!p->type) return worst;
+    if (!a) return kNone;
+    const Fit f = ArgumentFit(ctx, p->type, static_cast<CParamsCallNode*>(a));
+    if (f == kNone) return kNone;
+    if (f < worst) worst = f;
     a = a->nextSibling;
   }
-  return a == nullptr;
+  return a == nullptr ? worst : kNone;
+}
+
+bool CallMatches(CMountContext* ctx, CFunctionNode* func, CParamsCallNode* args) {
+  return CallFit(ctx, func, args) != kNone;
 }
 
 CSymbol* MatchCStyleCall(CMountContext* ctx, CSymbol* sym, CParamsCallNode* args) {
   return sym->function && CallMatches(ctx, sym->function, args) ? sym : nullptr;
 }
 
+// The first overload that every argument fits as it is; else the first that
+// they fit at all. So a function name goes to the overload that takes its
+// type rather than to an address one, and an address to the address
+// overload rather than to one of a function type, whichever is written
+// first.
 CSymbol* MatchOverloadCall(CMountContext* ctx, CFunctionSymbol* first, CParamsCallNode* args) {
-  for (CFunctionSymbol* s = first; s; s = s->nextOverload)
-    if (s->function && CallMatches(ctx, s->function, args)) return s;
-  return nullptr;
+  CFunctionSymbol* converted = nullptr;
+  for (CFunctionSymbol* s = first; s; s = s->nextOverload) {
+    if (!s->function) continue;
+    const Fit f = CallFit(ctx, s->function, args);
+    if (f == kExact) return s;
+    if (f == kConverted && !converted) converted = s;
+  }
+  return converted;
 }
 
 CFunctionSymbol* FindSameSignature(CMountContext* ctx, CFunctionSymbol* first, CParamsNode* params) {
@@ -224,34 +261,9 @@ bool CallFitsFunction(CMountContext* ctx, CFunctionNode* func, CParamsCallNode* 
   return func && CallMatches(ctx, func, args);
 }
 
-namespace {
-
-// Two parameter or result types the same for a call: the same record or
-// name, or the same built-in class (an alias and the type it names).
-bool SameSlotType(CMountContext* ctx, CClassDefine* a, CClassDefine* b) {
-  if (!a || !b) return a == b;  // the variadic marker matches only itself
-  if (a == b || a->name.Equals(b->name)) return true;
-  uint32_t ca = GetTypeClassCode(ctx, a);
-  return ca != 0 && ca == GetTypeClassCode(ctx, b);
-}
-
-bool SameSlots(CMountContext* ctx, const CParamsNode* x, const CParamsNode* y) {
-  for (; x && y; x = static_cast<const CParamsNode*>(x->nextSibling), y = static_cast<const CParamsNode*>(y->nextSibling))
-    if (!SameSlotType(ctx, x->type, y->type)) return false;
-  return !x && !y;
-}
-
-uint32_t ConventionOf(const CFunctionNode* f) {
-  uint32_t c = f->attributes & ZM_CALL_MASK;
-  return c == 0 ? static_cast<uint32_t>(ZM_CALL_DEFAULT) : c;
-}
-
-}  // namespace
-
 bool FunctionFitsType(CMountContext* ctx, const CFunctionNode* func, const CFunctionNode* type) {
   if (!func || !type) return false;
-  return ConventionOf(func) == ConventionOf(type) && SameSlots(ctx, func->params, type->params) &&
-         SameSlots(ctx, func->results, type->results);
+  return SameFunctionType(ctx, func, type);
 }
 
 CSymbol* SearchFunction(CMountContext* ctx, const CWString& name, CParamsCallNode* args) {
@@ -460,54 +472,24 @@ CWString PlainFunctionName(const CFunctionNode* f) {
   return name;
 }
 
-void AppendTypeList(CMountContext* ctx, CWString& text, const CTreeNode* list, int depth);
-
-// A type as it stands in a typed name, spelt so that every two spellings
-// the compiler takes for one overload read alike: a function type by its
-// convention, parameters and results, whatever it is called; an address, or
-// a type that is one under another name, as the 32-bit integer it is passed
-// as (an address parameter and an int32 one are the same overload), whatever
-// it points at; any other type by its name.
-void AppendTypeText(CMountContext* ctx, CWString& text, CClassDefine* type, int depth) {
-  if (!type) {
-    text.AppendText(u"...");
-    return;
-  }
-  if (type->classKind == ZM_CLASS_FUNCTION && type->function && depth < 8) {
-    const CFunctionNode* f = type->function;
-    uint32_t convention = f->attributes & ZM_CALL_MASK;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "fn%u(", static_cast<unsigned>(convention == 0 ? ZM_CALL_DEFAULT : convention));
-    AppendAscii(text, buf);
-    AppendTypeList(ctx, text, f->params, depth + 1);
-    text.AppendText(u")(");
-    AppendTypeList(ctx, text, f->results, depth + 1);
-    text.AppendChar(u')');
-    return;
-  }
-  if (type->classKind != ZM_CLASS_FUNCTION && GetTypeClassCode(ctx, type) == ZM_TC_ADDR) {
-    text.AppendText(u"int32");
-    return;
-  }
-  text.Append(type->name);
-}
-
-void AppendTypeList(CMountContext* ctx, CWString& text, const CTreeNode* list, int depth) {
-  bool first = true;
+// The parameters' types as typed names spell them (the one judgement of
+// alike types spells them): every two spellings the compiler takes for one
+// overload read alike.
+void AppendTypeList(CMountContext* ctx, CWString& text, const CTreeNode* list) {
   for (const CTreeNode* n = list; n; n = n->nextSibling) {
-    if (!first) text.AppendChar(u',');
-    first = false;
-    AppendTypeText(ctx, text, static_cast<const CParamsNode*>(n)->type, depth);
+    if (n != list) text.AppendChar(u',');
+    AppendParameterTypeSpelling(ctx, text, static_cast<const CParamsNode*>(n)->type);
   }
 }
 
 // The plain name and "$" with the parameters' types ("_f@4$float32",
-// "_f@8$int32,int32"): what tells overloads of one plain name apart,
-// whatever order a file declares them in and however it spells their types.
+// "_f@8$int32,int32", where int32, uint32 and every address read int32):
+// what tells overloads of one plain name apart, whatever order a file
+// declares them in and however it spells their types.
 CWString TypedFunctionName(CMountContext* ctx, const CFunctionNode* f) {
   CWString name = PlainFunctionName(f);
   name.AppendChar(u'$');
-  AppendTypeList(ctx, name, f->params, 0);
+  AppendTypeList(ctx, name, f->params);
   return name;
 }
 

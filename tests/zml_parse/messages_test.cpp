@@ -225,7 +225,7 @@ TEST_F(ParseTest, FunctionTypesTakeOnlyFunctionsThatFitThem) {
       "function cdecl cadd(int32 a, int32 b) => int32 { return a + b; }\n"
       "function stdcall sadd(int32 a, int32 b) => int32 { return a + b; }\n"
       "function one(int32 a) => int32 { return a; }\n"
-      "function un(uint32 a, int32 b) => int32 { return b; }\n"
+      "function un(int16 a, int32 b) => int32 { return b; }\n"
       "function nores(int32 a, int32 b) { }\n"
       "function addr2(int32 a, int32 b) => addr { return 0; }\n"
       "function two(int32 a, int32 b) => (int32, int32) { return (a, b); }\n"
@@ -290,11 +290,12 @@ TEST_F(ParseTest, FunctionTypesTakeOnlyFunctionsThatFitThem) {
     std::string all = Messages();
     EXPECT_EQ(c.expected, all.substr(0, all.find(';'))) << c.statement << "\n" << all;
   }
-  // What fits is taken: the same signature under another type's name, the
+  // What fits is taken: the same signature under another type's name (its
+  // 32-bit word parameters spelt as int32, uint32 or an address alike), the
   // fitting overload of a name, an address, and a call whose arguments fit;
   // on every road, a choice between fitting values as well.
   fresh();
-  ASSERT_TRUE(Parse("functype Same(int32 x, int32 y) => int32; functype Three(int32 a, int32 b, int32 c) => int32;\n" +
+  ASSERT_TRUE(Parse("functype Same(uint32 x, addr<int8> y) => int32; functype Three(int32 a, int32 b, int32 c) => int32;\n" +
                     std::string(prelude) + "return r; }\n"
                     "function more() => int32 { Def d = dadd; Same s = d; Three t = pick; addr a = 0; d = a;\n"
                     "  return s(1, 2) + t(1, 2, 3) + d(1, 2); }\n"

@@ -1228,12 +1228,19 @@ TEST_F(StatementDifferential, OverloadsAcrossObjectsReachTheOverloadsTheirDeclar
       const std::string name = "ov" + Num(g);
       const std::string conv = rng.Below(2) ? "stdcall " : "";
       const int params = 1 + rng.Below(2);
-      // The overloads of the set: distinct lists of parameter types.
-      std::vector<std::vector<int>> lists;
-      while (static_cast<int>(lists.size()) < 2 + rng.Below(3)) {
-        std::vector<int> l;
-        for (int k = 0; k < params; ++k) l.push_back(rng.Below(5));
-        if (std::find(lists.begin(), lists.end(), l) == lists.end()) lists.push_back(l);
+      // The overloads of the set: distinct lists of parameter types, where
+      // int32 and uint32 are one (a 32-bit word).
+      std::vector<std::vector<int>> lists, alike;
+      for (int tries = 0; tries < 40 && static_cast<int>(lists.size()) < 2 + rng.Below(3); ++tries) {
+        std::vector<int> l, a;
+        for (int k = 0; k < params; ++k) {
+          l.push_back(rng.Below(5));
+          a.push_back(l.back() == 1 ? 0 : l.back());
+        }
+        if (std::find(alike.begin(), alike.end(), a) == alike.end()) {
+          lists.push_back(l);
+          alike.push_back(a);
+        }
         if (lists.size() >= 5) break;
       }
       auto header = [&](size_t k) {
@@ -1315,13 +1322,13 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
                                 {"uint32", "9", 1},  {"float32", "1.5", 1}, {"addr", "0", 1}, {"float64", "2.5", 2}};
   const int kTypeCount = static_cast<int>(sizeof kTypes / sizeof kTypes[0]);
   const int kAddr = 6;
-  // Two lists one set cannot hold: an address stands for a 32-bit integer
-  // of either sign.
+  // Two lists one set cannot hold: int32, uint32 and an address are one
+  // 32-bit word.
   auto clash = [&](const std::vector<int>& a, const std::vector<int>& b) {
     if (a.size() != b.size()) return false;
+    auto word = [&](int t) { return t == 3 || t == 4 || t == kAddr; };
     for (size_t i = 0; i < a.size(); ++i) {
-      const bool same = a[i] == b[i] || (a[i] == kAddr && (b[i] == 3 || b[i] == 4)) ||
-                        (b[i] == kAddr && (a[i] == 3 || a[i] == 4));
+      const bool same = a[i] == b[i] || (word(a[i]) && word(b[i]));
       if (!same) return false;
     }
     return true;
@@ -1355,12 +1362,12 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
         if (std::none_of(lists.begin(), lists.end(), [&](const std::vector<int>& o) { return clash(o, l); }))
           lists.push_back(l);
       }
-      // Each declaration writes the types of list k; an address may name
-      // any pointee (one overload whatever it points at).
+      // Each declaration writes the types of list k; a 32-bit word may be
+      // spelt as any of them, an address with any pointee (one overload).
       auto spell = [&](size_t k) {
-        static const char* const kPointers[] = {"addr", "addr<int8>", "addr<uint32>"};
+        static const char* const kWords[] = {"addr", "addr<int8>", "addr<uint32>", "int32", "uint32"};
         std::vector<std::string> names;
-        for (int t : lists[k]) names.push_back(t == kAddr ? kPointers[rng.Below(3)] : kTypes[t].name);
+        for (int t : lists[k]) names.push_back(t == kAddr || t == 3 || t == 4 ? kWords[rng.Below(5)] : kTypes[t].name);
         return names;
       };
       auto header = [&](const std::vector<std::string>& names) {
@@ -1372,7 +1379,11 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
       for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
       const int definer = rng.Below(objects);
       shuffle(rng, order);
-      for (int k : order) defs[definer] += header(spell(static_cast<size_t>(k))) + " { return " + Num(100 * g + k) + "; }\n";
+      std::vector<std::vector<std::string>> defined(lists.size());
+      for (int k : order) {
+        defined[static_cast<size_t>(k)] = spell(static_cast<size_t>(k));
+        defs[definer] += header(defined[static_cast<size_t>(k)]) + " { return " + Num(100 * g + k) + "; }\n";
+      }
       for (int o = 0; o < objects; ++o) {
         // The definer calls some of its own; the others declare a subset.
         shuffle(rng, order);
@@ -1385,8 +1396,12 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
           for (size_t q = 0; q < lists[static_cast<size_t>(k)].size(); ++q) {
             const Type& type = kTypes[lists[static_cast<size_t>(k)][q]];
             const std::string v = "a" + Num(g) + "_" + Num(k) + "_" + Num(static_cast<long long>(q));
-            // The definer's own calls pass a plain address.
-            locals[o] += "  " + (o != definer ? names[q] : std::string(type.name)) + " " + v + " = " + type.value + ";\n";
+            // The definer's own calls pass the types of its definition; a
+            // word takes a value every spelling holds.
+            const int t = lists[static_cast<size_t>(k)][q];
+            const bool word = t == kAddr || t == 3 || t == 4;
+            locals[o] += "  " + (o != definer ? names[q] : defined[static_cast<size_t>(k)][q]) + " " + v + " = " +
+                         (word ? "0" : type.value) + ";\n";
             args += (q ? ", " : "") + v;
           }
           calls[o] += "  put(" + name + "(" + args + "));\n";
@@ -1464,10 +1479,14 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
 // spread: each overload is defined in a drawn object, either one that calls
 // too or one that only defines, and every calling object declares any subset
 // of each set (none, one, several, all) in any order, spelling the types as
-// the compiler takes them alike (an address with any pointee or as int32, an
-// int32 as an address, a function-type parameter under either of two names of
-// one signature), and reaches each overload by a call, a variable, a
-// structure member or a callback argument. The program is linked with all
+// the compiler takes them alike (a 32-bit word as int32, uint32 or an address
+// with any pointee; a function-type parameter under any name of its
+// signature, its own parameter spelt as another word), and reaches each
+// overload by a call, a variable, a structure member or a callback argument.
+// Sets hold overloads that differ only in the callback type they take (two
+// signatures, one of them stdcall) or in a callback beside an address, so a
+// variable or member of a function type, and an argument, must take the
+// overload of its own callback type. The program is linked with all
 // objects, by lld-link and by the GNU linker, and with the objects that only
 // define in a static library, by both; each overload returns its own number,
 // which the program writes in the order of the calls. Where a file declares
@@ -1494,18 +1513,13 @@ TEST_F(StatementDifferential, OverloadsSpreadOverObjectsAndLibrariesReachTheOver
   };
   static const Type kTypes[] = {{"int8", "-4", 1},    {"uint8", "200", 1}, {"int16", "-3", 1},   {"int32", "-7", 1},
                                 {"uint32", "9", 1},   {"float32", "1.5", 1}, {"addr", "0", 1}, {"float64", "2.5", 2},
-                                {"FA", nullptr, 1}};
+                                {"FA", nullptr, 1},   {"FC", nullptr, 1}};
   const int kTypeCount = static_cast<int>(sizeof kTypes / sizeof kTypes[0]);
-  const int kInt32 = 3, kUint32 = 4, kAddr = 6, kFn = 8;
-  // Two lists one set cannot hold: an address and a function value each
-  // stand for a 32-bit integer of either sign; an address beside a function
-  // type is left out, as a value of a function type with an address
-  // parameter would fit either.
-  auto sameAt = [&](int a, int b) {
-    auto word = [&](int t) { return t == kAddr || t == kFn; };
-    return a == b || (word(a) && (b == kInt32 || b == kUint32)) || (word(b) && (a == kInt32 || a == kUint32)) ||
-           (word(a) && word(b));
-  };
+  const int kInt32 = 3, kUint32 = 4, kAddr = 6, kFn = 8, kFc = 9;
+  auto word = [&](int t) { return t == kInt32 || t == kUint32 || t == kAddr; };
+  // Two lists one set cannot hold: int32, uint32 and an address are one
+  // 32-bit word; the two callback types are others.
+  auto sameAt = [&](int a, int b) { return a == b || (word(a) && word(b)); };
   auto clash = [&](const std::vector<int>& a, const std::vector<int>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -1545,33 +1559,42 @@ TEST_F(StatementDifferential, OverloadsSpreadOverObjectsAndLibrariesReachTheOver
         if (std::none_of(lists.begin(), lists.end(), [&](const std::vector<int>& o) { return clash(o, l); }))
           lists.push_back(l);
       }
+      // Overloads that differ only in a callback: a list whose word or
+      // callback parameter takes the other callback type, or an address.
+      for (int more = rng.Below(3); more > 0 && !lists.empty(); --more) {
+        std::vector<int> l = lists[static_cast<size_t>(rng.Below(static_cast<int>(lists.size())))];
+        std::vector<size_t> at;
+        for (size_t q = 0; q < l.size(); ++q)
+          if (word(l[q]) || l[q] == kFn || l[q] == kFc) at.push_back(q);
+        if (at.empty()) continue;
+        const size_t q = at[static_cast<size_t>(rng.Below(static_cast<int>(at.size())))];
+        static const int kOthers[] = {kFn, kFc, kAddr};
+        l[q] = kOthers[rng.Below(3)];
+        if (std::none_of(lists.begin(), lists.end(), [&](const std::vector<int>& o) { return clash(o, l); }))
+          lists.push_back(l);
+      }
       auto bytes = [&](size_t k) {
         int n = 0;
         for (int t : lists[k]) n += kTypes[t].slots;
         return n;
       };
-      // One spelling of list k: an address with a drawn pointee or as int32,
-      // an int32 as an address where no other list of the set would then
-      // clash with it, a function type under either name.
+      // One spelling of list k: a 32-bit word as any word, an address with
+      // a drawn pointee; a callback type under any name of its signature
+      // (FU and FP spell FA's parameter as uint32 and as an address).
       auto spell = [&](size_t k) {
-        static const char* const kPointers[] = {"addr", "addr<int8>", "addr<uint32>", "int32"};
+        static const char* const kWords[] = {"int32", "uint32", "addr", "addr<int8>", "addr<uint32>"};
+        static const char* const kFnNames[] = {"FA", "FB", "FU", "FP"};
         std::vector<std::string> names;
         for (size_t q = 0; q < lists[k].size(); ++q) {
           const int t = lists[k][q];
-          if (t == kAddr) {
-            names.push_back(kPointers[rng.Below(4)]);
-          } else if (t == kFn) {
-            names.push_back(rng.Below(2) ? "FA" : "FB");
-          } else if (t == kInt32 && rng.Below(3) == 0) {
-            std::vector<int> as = lists[k];
-            as[q] = kAddr;
-            bool free = true;
-            for (size_t o = 0; o < lists.size(); ++o)
-              if (o != k && clash(as, lists[o])) free = false;
-            names.push_back(free ? "addr" : "int32");
-          } else {
+          if (word(t))
+            names.push_back(kWords[rng.Below(5)]);
+          else if (t == kFn)
+            names.push_back(kFnNames[rng.Below(4)]);
+          else if (t == kFc)
+            names.push_back(rng.Below(2) ? "FC" : "FD");
+          else
             names.push_back(kTypes[t].name);
-          }
         }
         return names;
       };
@@ -1585,9 +1608,11 @@ TEST_F(StatementDifferential, OverloadsSpreadOverObjectsAndLibrariesReachTheOver
         return "function " + conv + name + "(" + params(names) + ") => uint32";
       };
       std::vector<int> definer(lists.size());
+      std::vector<std::vector<std::string>> defined(lists.size());
       for (size_t k = 0; k < lists.size(); ++k) {
         definer[k] = rng.Below(objects);
-        defs[definer[k]] += header(spell(k)) + " { return " + Num(100 * g + static_cast<long long>(k)) + "; }\n";
+        defined[k] = spell(k);
+        defs[definer[k]] += header(defined[k]) + " { return " + Num(100 * g + static_cast<long long>(k)) + "; }\n";
       }
       std::vector<int> order(lists.size());
       for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
@@ -1602,7 +1627,7 @@ TEST_F(StatementDifferential, OverloadsSpreadOverObjectsAndLibrariesReachTheOver
           if (definer[static_cast<size_t>(order[i])] != o) ++held[bytes(static_cast<size_t>(order[i]))];
         for (size_t i = 0; i < count; ++i) {
           const size_t k = static_cast<size_t>(order[i]);
-          const std::vector<std::string> names = spell(k);
+          const std::vector<std::string> names = definer[k] == o ? defined[k] : spell(k);
           if (definer[k] != o) {
             decls[o] += "  " + header(names) + ";\n";
             // Named by type with the plain name as the fallback: a library
@@ -1616,9 +1641,8 @@ TEST_F(StatementDifferential, OverloadsSpreadOverObjectsAndLibrariesReachTheOver
           for (size_t q = 0; q < names.size(); ++q) {
             const int type = lists[k][q];
             const std::string v = "a" + id + "_" + Num(static_cast<long long>(q));
-            // Where the file defines the overload its own spelling is used.
-            const std::string spelt = names[q];
-            locals[o] += "  " + spelt + " " + v + " = " + (type == kFn ? "kf" + Num(o) : std::string(kTypes[type].value)) + ";\n";
+            const std::string value = type == kFn ? "kf" + Num(o) : type == kFc ? "kg" + Num(o) : word(type) ? "0" : kTypes[type].value;
+            locals[o] += "  " + names[q] + " " + v + " = " + value + ";\n";
             args += (q ? ", " : "") + v;
           }
           if (definer[k] == o) {
@@ -1657,7 +1681,9 @@ TEST_F(StatementDifferential, OverloadsSpreadOverObjectsAndLibrariesReachTheOver
     for (int o = 0; o < objects; ++o) {
       std::string& s = sources[o];
       // The function types first: the declarations name them.
-      s = "functype FA(int32 a) => int32;\nfunctype FB(int32 a) => int32;\n" + top[o];
+      s = "functype FA(int32 a) => int32;\nfunctype FB(int32 a) => int32;\nfunctype FU(uint32 a) => int32;\n"
+          "functype FP(addr<int8> a) => int32;\nfunctype stdcall FC(float32 a, int16 b) => int32;\n"
+          "functype stdcall FD(float32 a, int16 b) => int32;\n" + top[o];
       std::string externs = decls[o];
       if (o == 0) {
         for (int p = 1; p < callers; ++p) externs += "  function run" + Num(p) + "();\n";
@@ -1671,6 +1697,7 @@ TEST_F(StatementDifferential, OverloadsSpreadOverObjectsAndLibrariesReachTheOver
       s += defs[o];
       if (o < callers) {
         s += "function kf" + Num(o) + "(int32 a) => int32 { return a; }\n";
+        s += "function stdcall kg" + Num(o) + "(float32 a, int16 b) => int32 { return 0; }\n";
         s += "function run" + Num(o) + "() {\n" + locals[o] + calls[o] + "}\n";
         runs += "  run" + Num(o) + "();\n";
         all.insert(all.end(), expected[o].begin(), expected[o].end());
@@ -1793,7 +1820,7 @@ TEST_F(StatementDifferential, CallsByTypedNameLinkWithEveryKindOfDefinition) {
   EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _take@4\\$float32\\s[^}]*StorageClass: WeakExternal[^}]*"
                                                        "Linked: _take@4 \\(\\d+\\)\\s+Search: Library")))
       << symbols;
-  EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _ExitProcess@4\\$uint32\\s[^}]*StorageClass: WeakExternal[^}]*"
+  EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _ExitProcess@4\\$int32\\s[^}]*StorageClass: WeakExternal[^}]*"
                                                        "Linked: _ExitProcess@4 ")))
       << symbols;
   EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _GetStdHandle@4\\s[^}]*StorageClass: External"))) << symbols;

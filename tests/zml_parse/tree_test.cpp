@@ -193,7 +193,7 @@ TEST_F(ParseTest, TypesStructEnumAliasAndFunctionType) {
 TEST_F(ParseTest, ExternDeclarationsAndOverloads) {
   ASSERT_TRUE(Parse("extern function stdcall ExitProcess(uint32);\n"
                     "externs { function cdecl printf(addr f, ..) => int32; int32 shared; }\n"
-                    "function f(int32 a) { }\nfunction f(uint32 a) { }\n"))
+                    "function f(int32 a) { }\nfunction f(float32 a) { }\n"))
       << Messages();
   EXPECT_TRUE(Function(u"ExitProcess")->declaredOnly);
   EXPECT_TRUE(Global(u"shared")->isExtern);

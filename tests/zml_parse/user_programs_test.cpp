@@ -479,16 +479,73 @@ TEST_F(UserProgram, GuideRulesOfCallsAndConstants) {
        "函数参数不正确", 0},
       {"variadic_not_c_style", head + "函数 第一(整数32 n, ..) => 整数32 { 返回 n; }\n主函数 开始()\n{\n}\n",
        "函数不确定参数类型必须将函数定义成C风格", 0},
-      // int32 and addr parameters are the same for overloading; int32 and
-      // uint32 or float64 are not.
+      // The 32-bit words (int32, uint32, any address) are one parameter type
+      // for overloading, in every spelling; float64 and function types are
+      // others.
       {"overload_int32_addr", head + "函数 f(整数32 a) => 整数32 { 返回 1; }\n函数 f(地址<CHAR> p) => 整数32 { 返回 2; }\n"
                                      "主函数 开始()\n{\n}\n",
        "函数已经被定义", 0},
       {"overload_int32_uint32", head + "函数 f(整数32 a) => 整数32 { 返回 1; }\n函数 f(UINT a) => 整数32 { 返回 2; }\n"
-                                       "函数 f(浮点64 a) => 整数32 { 返回 4; }\n"
-                                       "主函数 开始()\n{\n    整数32 i = 0;\n    UINT u = 0;\n    浮点64 d = 0.0;\n"
-                                       "    UINT r = f(i) + f(u) * 10 + f(d) * 100;\n    ExitProcess(r);\n}\n",
-       "", 1 + 20 + 400},
+                                       "主函数 开始()\n{\n}\n",
+       "函数已经被定义", 0},
+      {"overload_uint32_addr", head + "函数 f(DWORD a) => 整数32 { 返回 1; }\n函数 f(HANDLE p) => 整数32 { 返回 2; }\n"
+                                      "主函数 开始()\n{\n}\n",
+       "函数已经被定义", 0},
+      {"overload_word_float_callback",
+       head + "函数类型 FA(整数32 a) => 整数32;\n函数 加一(整数32 a) => 整数32 { 返回 a + 1; }\n"
+              "函数 f(FA g) => 整数32 { 返回 g(0) * 0 + 8; }\n函数 f(整数32 a) => 整数32 { 返回 1; }\n"
+              "函数 f(浮点64 a) => 整数32 { 返回 4; }\n"
+              "主函数 开始()\n{\n    整数32 i = 0;\n    浮点64 d = 0.0;\n"
+              "    UINT r = f(i) + f(d) * 100 + f(加一) * 1000;\n    ExitProcess(r);\n}\n",
+       "", 1 + 400 + 8000},
+      // A 32-bit integer variable is not taken for a callback.
+      {"integer_for_callback_refused",
+       head + "函数类型 FA(整数32 a) => 整数32;\n函数 f(FA g) => 整数32 { 返回 g(0); }\n"
+              "主函数 开始()\n{\n    UINT u = 0;\n    整数32 r = f(u);\n}\n",
+       "不存在参数匹配的的函数", 0},
+      // Function types are one type when their convention, parameters and
+      // results are (a 32-bit word parameter spelt any way, at any depth); a
+      // result keeps its own type.
+      {"function_types_alike",
+       head + "函数类型 F1(UINT a) => 整数32;\n函数类型 F2(地址<CHAR> p) => 整数32;\n"
+              "函数类型 G1(F1 f) => 整数32;\n函数类型 G2(F2 f) => 整数32;\n"
+              "函数 甲(整数32 a) => 整数32 { 返回 a + 1; }\n函数 乙(G2 g) => 整数32 { 返回 g(甲); }\n"
+              "函数 丙(F1 f) => 整数32 { 返回 f(4); }\n"
+              "主函数 开始()\n{\n    F1 v = 甲;\n    F2 w = v;\n    G1 x = 丙;\n    UINT r = 乙(x) + w(0);\n"
+              "    ExitProcess(r);\n}\n",
+       "", 5 + 1},
+      {"function_types_alike_one_overload",
+       head + "函数类型 F1(UINT a) => 整数32;\n函数类型 F2(地址<CHAR> p) => 整数32;\n"
+              "函数 f(F1 g) => 整数32 { 返回 1; }\n函数 f(F2 g) => 整数32 { 返回 2; }\n主函数 开始()\n{\n}\n",
+       "函数已经被定义", 0},
+      {"function_result_types_differ",
+       head + "函数类型 FU(整数32 a) => UINT;\n函数 甲(整数32 a) => 整数32 { 返回 a; }\n"
+              "主函数 开始()\n{\n    FU v = 甲;\n}\n",
+       "函数与函数类型的调用约定、参数或返回值不一致", 0},
+      // A function value of a name whose overloads differ only in the
+      // callback they take takes the overload of its type, whichever is
+      // written first; a function of another callback type is refused.
+      {"callback_overloads_by_type",
+       head + "函数类型 FA(整数32 a) => 整数32;\n函数类型 标准调用 FC(浮点32 a, 整数16 b) => 整数32;\n"
+              "函数类型 用FA型(FA f) => 整数32;\n函数类型 用FC型(FC f) => 整数32;\n"
+              "函数 加一(整数32 a) => 整数32 { 返回 a + 1; }\n"
+              "函数 标准调用 乘(浮点32 a, 整数16 b) => 整数32 { 整数32 t = b; 返回 t + 10; }\n"
+              "函数 用(FC f) => 整数32 { 返回 f(1.5, 3) * 0 + 1; }\n函数 用(FA f) => 整数32 { 返回 f(5) * 0 + 2; }\n"
+              "主函数 开始()\n{\n    用FA型 v = 用;\n    用FC型 w = 用;\n    UINT r = v(加一) * 10 + w(乘) * 100 + 用(加一);\n"
+              "    ExitProcess(r);\n}\n",
+       "", 20 + 100 + 2},
+      {"callback_of_another_type_refused",
+       head + "函数类型 FA(整数32 a) => 整数32;\n函数类型 标准调用 FC(浮点32 a, 整数16 b) => 整数32;\n"
+              "函数类型 用FC型(FC f) => 整数32;\n函数 g(FA f) => 整数32 { 返回 1; }\n"
+              "主函数 开始()\n{\n    用FC型 w = g;\n}\n",
+       "函数与函数类型的调用约定、参数或返回值不一致", 0},
+      {"callback_beside_address",
+       head + "函数类型 FA(整数32 a) => 整数32;\n函数类型 用地址型(地址 p) => 整数32;\n函数类型 用FA型(FA f) => 整数32;\n"
+              "函数 加一(整数32 a) => 整数32 { 返回 a + 1; }\n"
+              "函数 用(FA f) => 整数32 { 返回 1; }\n函数 用(地址<CHAR> p) => 整数32 { 返回 2; }\n"
+              "主函数 开始()\n{\n    用地址型 v = 用;\n    用FA型 w = 用;\n    整数32 x = 0;\n"
+              "    UINT r = v(& x) + w(加一) * 10 + 用(& x) * 100 + 用(加一) * 1000;\n    ExitProcess(r);\n}\n",
+       "", 2 + 10 + 200 + 1000},
       // An array is passed by its address: "& 表".
       {"array_argument", head + "函数 首(地址<CHAR> p) => 整数32 { 整数32 c = p[0]; 返回 c; }\n"
                                 "主函数 开始()\n{\n    CHAR [4] 表 = \"xyz\";\n    整数32 c = 首(表);\n}\n",

@@ -737,10 +737,12 @@ TEST_F(ZMountTest, FunctionDeclarationCodes) {
 
   ASSERT_EQ(Mount(Func(u"f", {u"int32"})), 0);
   EXPECT_EQ(Mount(Func(u"f", {u"int32"})), 251);
-  EXPECT_EQ(Mount(Func(u"f", {u"addr"})), 251);  // addr and int32 are compatible
-  EXPECT_EQ(Mount(Func(u"f", {u"uint32"})), 0);  // an overload
+  // int32, uint32 and addr are one 32-bit word: one overload.
+  EXPECT_EQ(Mount(Func(u"f", {u"addr"})), 251);
+  EXPECT_EQ(Mount(Func(u"f", {u"uint32"})), 251);
+  EXPECT_EQ(Mount(Func(u"f", {u"float32"})), 0);  // an overload
   EXPECT_EQ(Mount(Func(u"f", {u"int32", u"int8"})), 0);
-  EXPECT_EQ(Mount(Func(u"f", {u"uint32"})), 251);  // found along the overload chain
+  EXPECT_EQ(Mount(Func(u"f", {u"float32"})), 251);  // found along the overload chain
   EXPECT_EQ(Mount(Func(u"f", {u"int8"}, ZM_CALL_C)), 252);
 
   // A refused first name leaves no second-name symbol behind (the compiler
@@ -768,12 +770,12 @@ TEST_F(ZMountTest, FunctionDeclarationCodes) {
   // The code section holds the accepted functions in mount order.
   int count = 0;
   for (CTreeNode* n = zmount_interface_GetFirstFunction(ctx); n; n = zmount_interface_GetNextSentence(n)) ++count;
-  EXPECT_EQ(count, 5);  // f, f(uint32), f(int32,int8), main, ext
+  EXPECT_EQ(count, 5);  // f, f(float32), f(int32,int8), main, ext
 }
 
 TEST_F(ZMountTest, OverloadsAreChainedAndNumbered) {
   CFunctionNode* a = Func(u"f", {u"int32"});
-  CFunctionNode* b = Func(u"f", {u"uint32"});
+  CFunctionNode* b = Func(u"f", {u"float32"});
   CFunctionNode* c = Func(u"f", {u"float64"});
   ASSERT_EQ(Mount(a), 0);
   ASSERT_EQ(Mount(b), 0);

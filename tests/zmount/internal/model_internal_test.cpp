@@ -93,7 +93,7 @@ TEST_F(ModelTest, CStyleEntryHasNoSuffix) {
 
 TEST_F(ModelTest, ObjectFileNamesOfFunctionsAndOverloads) {
   CFunctionSymbol* a = Declare(Func(u"f", {u"int32"}));
-  CFunctionSymbol* b = Declare(Func(u"f", {u"uint32"}));
+  CFunctionSymbol* b = Declare(Func(u"f", {u"float32"}));
   CFunctionSymbol* c = Declare(Func(u"f", {u"int8", u"int8"}));
   CFunctionSymbol* d = Declare(Func(u"f", {u"float64"}));
   CFunctionSymbol* e = Declare(Func(u"printf", {u"addr", nullptr}, ZM_CALL_C));
@@ -104,7 +104,7 @@ TEST_F(ModelTest, ObjectFileNamesOfFunctionsAndOverloads) {
   // parameter types, overloaded in this file or not, whatever the order of
   // the declarations; C-style functions and second names keep the plain name.
   EXPECT_EQ(own(a, a), "_f@4$int32");
-  EXPECT_EQ(own(a, b), "_f@4$uint32");
+  EXPECT_EQ(own(a, b), "_f@4$float32");
   EXPECT_EQ(own(a, c), "_f@8$int8,int8");
   EXPECT_EQ(own(a, d), "_f@8$float64");
   EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, a, b).plain), "_f@4");
@@ -126,8 +126,13 @@ TEST_F(ModelTest, ObjectFileNamesOfFunctionsAndOverloads) {
   CFunctionSymbol* s = Declare(Func(u"s", {u"int32"}, ZM_CALL_STDCALL));
   CFunctionSymbol* n = Declare(Func(u"n", {u"int32"}, ZM_CALL_DEFAULT, u"Named"));
   ASSERT_TRUE(h && s && n);
-  // An address is the 32-bit integer it is passed as: one overload.
+  // An address and a uint32 are the 32-bit integer they are passed as: one
+  // overload, spelt int32.
   EXPECT_EQ(own(h, h), "_h@8$float32,int32");
+  CFunctionSymbol* u = Declare(Func(u"u", {u"uint32", u"addr"}));
+  ASSERT_TRUE(u);
+  EXPECT_EQ(own(u, u), "_u@8$int32,int32");
+  EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, u, u).earlierTyped), "_u@8$uint32,addr");
   // Where defined, also under the spelling of the release before (every
   // type by its name), which its objects call; none where that is own.
   EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, h, h).earlierTyped), "_h@8$float32,addr");
@@ -137,6 +142,88 @@ TEST_F(ModelTest, ObjectFileNamesOfFunctionsAndOverloads) {
   EXPECT_TRUE(NameFunctionSymbol(ctx, s, s).plainFallback);
   EXPECT_EQ(own(n, n), "_Named@4");
   EXPECT_FALSE(NameFunctionSymbol(ctx, n, n).typed);
+}
+
+// The one judgement of alike types, as a table: whether two types are one
+// as parameters (one overload) and as values (results), and that a typed
+// name spells alike parameters alike. Function types are built here: two
+// names of one signature, another convention, other parameters, another
+// result, and the same nested one level down.
+TEST_F(ModelTest, AlikeTypesAreOneJudgement) {
+  auto list = [&](std::initializer_list<CClassDefine*> types) {
+    CParamsNode* first = nullptr;
+    CTreeNode* last = nullptr;
+    for (CClassDefine* t : types) {
+      CParamsNode* p = NewParamsNode();
+      p->type = t;
+      p->size = t->size;
+      if (last)
+        last->nextSibling = p;
+      else
+        first = p;
+      last = p;
+    }
+    return first;
+  };
+  auto fnType = [&](const char16_t* name, uint32_t conv, std::initializer_list<CClassDefine*> params,
+                    std::initializer_list<CClassDefine*> results) {
+    CClassDefine* t = NewClassDefine();
+    t->classKind = ZM_CLASS_FUNCTION;
+    t->function = NewFunctionNode();
+    t->function->name = name;
+    t->function->attributes = conv;
+    t->function->params = list(params);
+    t->function->results = list(results);
+    EXPECT_TRUE(DeclareFunctionType(ctx, t));
+    return t;
+  };
+  CClassDefine *i32 = Type(u"int32"), *u32 = Type(u"uint32"), *adr = Type(u"addr"), *i16 = Type(u"int16"),
+               *f32 = Type(u"float32");
+  CClassDefine* fa = fnType(u"FA", ZM_CALL_DEFAULT, {i32}, {i32});
+  CClassDefine* fb = fnType(u"FB", 0, {i32}, {i32});               // FA's signature under another name
+  CClassDefine* fu = fnType(u"FU", ZM_CALL_DEFAULT, {u32}, {i32});  // a word parameter spelt otherwise
+  CClassDefine* fp = fnType(u"FP", ZM_CALL_DEFAULT, {adr}, {i32});
+  CClassDefine* fs = fnType(u"FS", ZM_CALL_STDCALL, {i32}, {i32});  // another convention
+  CClassDefine* fr = fnType(u"FR", ZM_CALL_DEFAULT, {i32}, {u32});  // another result
+  CClassDefine* fw = fnType(u"FW", ZM_CALL_DEFAULT, {i16}, {i32});  // another parameter
+  CClassDefine* ga = fnType(u"GA", ZM_CALL_DEFAULT, {fa}, {i32});   // nested
+  CClassDefine* gu = fnType(u"GU", ZM_CALL_DEFAULT, {fu}, {i32});
+  CClassDefine* gr = fnType(u"GR", ZM_CALL_DEFAULT, {fr}, {i32});
+  struct Row {
+    CClassDefine *a, *b;
+    bool parameter, value;
+  } rows[] = {
+      {i32, i32, true, true},  {i32, u32, true, false}, {u32, adr, true, false}, {i32, adr, true, false},
+      {i32, i16, false, false}, {i32, f32, false, false}, {adr, fa, false, false}, {i32, fa, false, false},
+      {u32, fa, false, false}, {fa, fb, true, true},     {fa, fu, true, true},     {fu, fp, true, true},
+      {fa, fs, false, false},  {fa, fr, false, false},   {fa, fw, false, false},   {ga, gu, true, true},
+      {ga, gr, false, false},  {ga, fa, false, false},
+  };
+  for (const Row& r : rows) {
+    const std::string what = Narrow(r.a->name) + " / " + Narrow(r.b->name);
+    for (auto [x, y] : {std::pair{r.a, r.b}, std::pair{r.b, r.a}}) {
+      EXPECT_EQ(SameParameterType(ctx, x, y), r.parameter) << what;
+      EXPECT_EQ(TypesCompatible(ctx, x, y), r.parameter) << what;
+      EXPECT_EQ(SameValueType(ctx, x, y), r.value) << what;
+      if (x->function && y->function) EXPECT_EQ(SameFunctionType(ctx, x->function, y->function), r.value) << what;
+    }
+    CWString sa, sb;
+    AppendParameterTypeSpelling(ctx, sa, r.a);
+    AppendParameterTypeSpelling(ctx, sb, r.b);
+    EXPECT_EQ(sa.Equals(sb), r.parameter) << what << ": " << Narrow(sa) << " / " << Narrow(sb);
+  }
+  CWString spelt;
+  AppendParameterTypeSpelling(ctx, spelt, gr);
+  EXPECT_EQ(Narrow(spelt), "fn1(fn1(int32)(uint32))(int32)");
+  // The transitive closure holds: every pair the table calls one is one
+  // with every type that is one with either.
+  CClassDefine* all[] = {i32, u32, adr, i16, f32, fa, fb, fu, fp, fs, fr, fw, ga, gu, gr};
+  for (CClassDefine* x : all)
+    for (CClassDefine* y : all)
+      for (CClassDefine* z : all)
+        for (auto same : {SameParameterType, SameValueType})
+          if (same(ctx, x, y) && same(ctx, y, z))
+            EXPECT_TRUE(same(ctx, x, z)) << Narrow(x->name) << Narrow(y->name) << Narrow(z->name);
 }
 
 TEST_F(ModelTest, ParameterByteCounts) {
