@@ -10,6 +10,7 @@ bool IsBlankCode(int32_t code) { return code >= includecode::kSpace && code <= i
 
 IncludeStatement ReadIncludeStatement(CLexWordList& statement, bool markForms) {
   IncludeStatement s;
+  if (!MayBeIncludeStatement(statement, markForms)) return s;
   std::vector<const CLexWord*> words;  // every word, blanks included
   std::vector<size_t> marked;          // the places of the words that are not blanks
   for (CLinkNode* n = statement.GetFirst(); n; n = n->next) {

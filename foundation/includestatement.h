@@ -39,6 +39,24 @@ struct IncludeStatement {
   CWString name;            // without the '*', trimmed
 };
 
+// Whether a statement can be an include or library statement at all: its
+// first word that is not a blank opens a mark form (markForms), or it is a
+// dot followed by the include-text or library keyword. Every statement of
+// a source passes here before it is read, so this looks at no more than
+// its first two words and makes nothing.
+inline bool MayBeIncludeStatement(const CLexWordList& statement, bool markForms) {
+  auto code = [](const CLinkNode* n) { return static_cast<const CLexWord*>(n->item)->code; };
+  auto blank = [](int32_t c) { return c >= includecode::kSpace && c <= includecode::kLf; };
+  const CLinkNode* n = statement.GetFirst();
+  while (n && blank(code(n))) n = n->next;
+  if (!n) return false;
+  int32_t first = code(n);
+  if (markForms && (first == includecode::kIncludeOpen || first == includecode::kLibraryOpen)) return true;
+  if (first != includecode::kDot) return false;
+  for (n = n->next; n && blank(code(n));) n = n->next;
+  return n && (code(n) == includecode::kKeyIncludeText || code(n) == includecode::kKeyLibrary);
+}
+
 // Reads a statement whose words carry their token codes. markForms: the
 // assembler's 《》 and 〈〉 forms count. kind is kNone for any other
 // statement.

@@ -231,6 +231,13 @@ struct FileIdentity {
 // cannot tell.
 bool GetFileIdentity(std::u16string_view path, FileIdentity& id);
 
+// Walks of a folder tree follow junctions and symbolic links to folders, as
+// Explorer shows them; a link that leads back to a folder its own path lies
+// in (the folders a walk that reached it is inside) would never end, and
+// only such a folder is not entered. True for a folder that is one of the
+// folders its path names above it, or whose identity cannot be told.
+bool FolderLeadsBackUp(std::u16string_view folder);
+
 // True when two file names are one name for the system: on Windows
 // CompareStringOrdinal without regard to case (the system's upper-case
 // table, one UTF-16 unit for one). Natively, where the file system tells

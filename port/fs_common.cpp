@@ -223,4 +223,24 @@ WholeWrite WriteFileWhole(std::u16string_view path, std::string_view bytes, Writ
   return result;
 }
 
+bool FolderLeadsBackUp(std::u16string_view folder) {
+  FileIdentity id;
+  if (!GetFileIdentity(folder, id)) return true;
+  std::u16string path(folder);
+  while (!path.empty() && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
+  auto is = [&](const std::u16string& above) {
+    FileIdentity other;
+    return GetFileIdentity(above, other) && other == id;
+  };
+  for (;;) {
+    size_t sep = path.find_last_of(u"\\/");
+    // The root: "\\" or "/" alone, or a drive's "X:\\" (a bare "X:" names
+    // the drive's current folder, not its root).
+    if (sep == std::u16string::npos || (sep == 1 && (path[0] == u'\\' || path[0] == u'/'))) return false;
+    if (sep == 0 || (sep == 2 && path[1] == u':')) return is(path.substr(0, sep + 1));
+    path.resize(sep);
+    if (is(path)) return true;
+  }
+}
+
 }  // namespace port

@@ -21,10 +21,32 @@ namespace {
 
 // Converts with iconv. Unconvertible input becomes `fallback` (one unit of
 // the target) and sets *lossy.
+// Opening a converter costs more than converting a short name with it, and
+// the tools convert every symbol and message: each thread keeps the
+// converters it opened, one per pair of character sets.
+iconv_t OpenConverter(const char* to, const char* from) {
+  struct Converters {
+    struct Entry {
+      std::string to, from;
+      iconv_t cd;
+    };
+    std::vector<Entry> open;
+    ~Converters() {
+      for (Entry& e : open) iconv_close(e.cd);
+    }
+  };
+  thread_local Converters converters;
+  for (const auto& e : converters.open)
+    if (e.to == to && e.from == from) return e.cd;
+  iconv_t cd = iconv_open(to, from);
+  if (cd != reinterpret_cast<iconv_t>(-1)) converters.open.push_back({to, from, cd});
+  return cd;
+}
+
 std::string IconvConvert(const char* to, const char* from, const char* in, size_t inLen,
                          const char* fallback, size_t fallbackLen, size_t inUnit, bool* lossy) {
   std::string out;
-  iconv_t cd = iconv_open(to, from);
+  iconv_t cd = OpenConverter(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     if (lossy) *lossy = true;
     return out;
@@ -53,9 +75,10 @@ std::string IconvConvert(const char* to, const char* from, const char* in, size_
   }
   char* dst = buf.get();
   size_t room = bufSize;
+  // The flush also puts the converter back in its initial state for the
+  // next text.
   iconv(cd, nullptr, nullptr, &dst, &room);
   out.append(buf.get(), dst - buf.get());
-  iconv_close(cd);
   return out;
 }
 
@@ -143,7 +166,22 @@ std::string ToCodePage(uint32_t codePage, std::u16string_view text, bool* lossy)
   return FromUtf16(name.c_str(), text, lossy);
 }
 
-std::string ToGbk(std::u16string_view text, bool* lossy) { return FromUtf16("GBK", text, lossy); }
+std::string ToGbk(std::u16string_view text, bool* lossy) {
+  // GBK keeps the characters below 0x80 as bytes of the same number: text
+  // made of those alone (most names) is narrowed directly.
+  bool ascii = true;
+  for (char16_t c : text) {
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) {
+    if (lossy) *lossy = false;
+    return std::string(text.begin(), text.end());
+  }
+  return FromUtf16("GBK", text, lossy);
+}
 std::u16string FromGbk(std::string_view bytes) { return ToUtf16("GBK", bytes); }
 std::string ToSystemCodePage(std::u16string_view text, bool* lossy) { return ToGbk(text, lossy); }
 std::u16string FromSystemCodePage(std::string_view bytes) { return FromGbk(bytes); }

@@ -202,7 +202,7 @@ bool CZasmMacroPass::ProcessStatement(CLexWordList& statement, int& state, CLexW
   // An include or library statement names a file by the source text
   // between its marks, blanks and all: it is read before the rebuild,
   // which drops the blanks.
-  {
+  if (MayBeIncludeStatement(statement, true)) {
     IncludeStatement direct = ReadIncludeStatement(statement, true);
     if (direct.kind != IncludeStatement::kNone) {
       PathStatement(direct, out);
@@ -475,10 +475,12 @@ bool CZasmMacroPass::ExpandMacro(CMacroEntry* macro, const CLexWord* name, CLink
 bool CZasmMacroPass::Emit(CLexWordList& statement, CLexWordList& out) {
   CLinkNode* n1 = statement.GetFirst();
   // A statement a macro made.
-  IncludeStatement made = ReadIncludeStatement(statement, true);
-  if (made.kind != IncludeStatement::kNone) {
-    PathStatement(made, out);
-    return true;
+  if (MayBeIncludeStatement(statement, true)) {
+    IncludeStatement made = ReadIncludeStatement(statement, true);
+    if (made.kind != IncludeStatement::kNone) {
+      PathStatement(made, out);
+      return true;
+    }
   }
 
   // The end token takes the last token's text and place (copied: the

@@ -321,7 +321,7 @@ bool CSourceContext::ProcessLine(CLexWordList& list, CZMLLex* lexer, CLexWordLis
   // An include or library statement names a file by the source text
   // between its marks, blanks and all: it is read before macro expansion,
   // which drops the blanks.
-  {
+  if (MayBeIncludeStatement(line, false)) {
     IncludeStatement direct = ReadIncludeStatement(line, false);
     if (direct.kind != IncludeStatement::kNone) return Directive(direct, list);
   }
@@ -348,8 +348,10 @@ bool CSourceContext::ProcessLine(CLexWordList& list, CZMLLex* lexer, CLexWordLis
   CLexWordList& expansion = *current;
 
   // A statement a macro made.
-  IncludeStatement made = ReadIncludeStatement(expansion, false);
-  if (made.kind != IncludeStatement::kNone) return Directive(made, list);
+  if (MayBeIncludeStatement(expansion, false)) {
+    IncludeStatement made = ReadIncludeStatement(expansion, false);
+    if (made.kind != IncludeStatement::kNone) return Directive(made, list);
+  }
   AppendFinished(expansion, list);
   return true;
 }

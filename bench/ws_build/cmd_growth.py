@@ -11,7 +11,10 @@ program, its start included): a count that what else the machine does
 cannot change. Fails (exit 1) when a command fails or prints to its error
 stream, or when a run's instructions per item at the largest size are more
 than LIMIT times those at the smallest (--items square: the items of size N
-are N x N, the pixels of a square image). Commands are split as a shell would
+are N x N, the pixels of a square image), or, given --most for a run (one
+per --run, in their order; 0 for none), when its instructions at the largest
+size are more than that fixed figure: a cost that must not pass what an
+earlier release spent, whatever its growth. Commands are split as a shell would
 split them (no shell runs them); {bench} is this script's folder's parent
 (the bench folder).
 """
@@ -47,7 +50,10 @@ def main():
     ap.add_argument("--items", choices=["n", "square"], default="n")
     ap.add_argument("--gen")
     ap.add_argument("--run", action="append", required=True)
+    ap.add_argument("--most", action="append", type=int, default=[])
     a = ap.parse_args()
+    if a.most and len(a.most) != len(a.run):
+        ap.error("give --most once for every --run, or not at all")
     sizes = [int(s) for s in a.sizes.split(",")]
     cost = {}  # (run index, size) -> instructions
     failed = False
@@ -86,6 +92,12 @@ def main():
         print(f"{cmd}: {cost[(i, small)]:,} instructions at {small}, {cost[(i, large)]:,} at {large}; "
               f"per item x{ratio:.2f} ({verdict})")
         failed = failed or ratio > a.limit
+        most = a.most[i] if a.most else 0
+        if most:
+            over = cost[(i, large)] > most
+            print(f"{cmd}: {cost[(i, large)]:,} instructions at {large}, fixed figure {most:,} "
+                  f"({'more: FAILED' if over else 'ok'})")
+            failed = failed or over
     return 1 if failed else 0
 
 

@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 
+#include <unistd.h>
+
 #include "foundation/inputlist.h"
 #include "ide/workspace/build/buildhost.h"
 #include "ide/workspace/build/buildsettings.h"
@@ -454,9 +456,49 @@ TEST(BuildDriver, LinkInputsThroughResponseFile) {
   // The same inputs through the table of names alone.
   for (const auto& [name, argument] : std::vector<std::pair<std::u16string, std::u16string>>{
            {u"a.obj", u"\"a.obj\""}, {u"-a.obj", u"\".\\-a.obj\""}, {u"/a.obj", u"\".\\/a.obj\""},
-           {u"a b.res", u"\"a b.res\""}, {u"甲-.obj", u"\"甲-.obj\""}})
+           {u"a b.res", u"\"a b.res\""}, {u"甲-.obj", u"\"甲-.obj\""}, {u"@b.obj", u"\".\\@b.obj\""},
+           {u"b@.obj", u"\"b@.obj\""}})
     EXPECT_EQ(argument, LinkInputArgument(name)) << port::ToUtf8(name);
   EXPECT_EQ(std::string("\xff\xfe\"\0a\0\"\0\r\0\n\0", 12), LinkResponseText({u"a"}));
+}
+
+// The link's response file is the build's own: a user's file of its name
+// in the intermediate folder (a hand link's) is neither replaced nor
+// removed; the link takes a free name beside it.
+TEST(BuildDriver, ResponseFileNeverReplacesAUsersFile) {
+  Fixture f("rsp_user");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  const std::string mine = "a.obj b.obj /OUT:hand.exe\n";
+  port::CreateFolderPath(f.project.GetIntermediateDir(true));
+  ASSERT_TRUE(port::WriteWholeFile(f.Intermediate(u"Hello.rsp"), mine));
+  ASSERT_TRUE(port::WriteWholeFile(f.Intermediate(u"Hello~1.rsp"), mine));
+  f.driver->OnBuild(&f.project, true);
+  ASSERT_EQ(1, f.Links()) << port::ToUtf8(f.host->output);
+  EXPECT_NE(std::u16string::npos, f.host->rawLines.back().find(u" @\"Hello~2.rsp\" "));
+  for (const char16_t* name : {u"Hello.rsp", u"Hello~1.rsp"}) {
+    std::string bytes;
+    EXPECT_TRUE(port::ReadWholeFile(f.Intermediate(name), bytes));
+    EXPECT_EQ(mine, bytes);
+  }
+  EXPECT_FALSE(port::FileExists(f.Intermediate(u"Hello~2.rsp")));
+  EXPECT_NE(std::u16string::npos, f.host->output.find(u"---------完成---------"));
+}
+
+// A folder of sources that is a link (a junction on Windows) is walked as
+// Explorer shows it; one that leads back up the walk is not entered.
+TEST(BuildDriver, LinkedFoldersAreBuiltLoopsAreNot) {
+  Fixture f("linked");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  std::u16string shared = wst::ScratchFolder("linked_shared");
+  f.Write(Join(shared, u"b.zmp"), u"x");
+  ASSERT_EQ(0, symlink(port::NativePath(shared).c_str(), port::NativePath(f.Code(u"shared")).c_str()));
+  ASSERT_EQ(0, symlink(".", port::NativePath(f.Code(u"loop")).c_str()));
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(2, f.Compiles()) << port::ToUtf8(f.host->output);
+  EXPECT_TRUE(port::FileExists(f.Intermediate(u"b.obj")));
+  EXPECT_NE(std::u16string::npos, f.host->output.find(u"---------完成---------"));
+  EXPECT_TRUE(port::FolderLeadsBackUp(f.Code(u"loop")));
+  EXPECT_FALSE(port::FolderLeadsBackUp(f.Code(u"shared")));
 }
 
 // Objects of sources that were renamed or removed: never linked, removed

@@ -404,7 +404,8 @@ bool BuildDriver::CheckSources(CProjectInfo& project, const ProjectSources& curr
 namespace {
 
 // Walks a folder as the compile does: sub-folders first met first, links
-// and junctions skipped; calls visit with each file's path and name.
+// and junctions followed unless they lead back up the walk; calls visit
+// with each file's path and name.
 template <typename Visit>
 void WalkSources(const std::u16string& folder, Visit&& visit) {
   std::vector<port::FolderEntry> entries;
@@ -412,7 +413,7 @@ void WalkSources(const std::u16string& folder, Visit&& visit) {
   for (const port::FolderEntry& e : entries) {
     std::u16string path = WithBackslash(folder) + e.name;
     if (e.facts.isFolder) {
-      if (!e.facts.isReparsePoint) WalkSources(path, visit);
+      if (!e.facts.isReparsePoint || !port::FolderLeadsBackUp(path)) WalkSources(path, visit);
       continue;
     }
     visit(path, e.name);
@@ -494,8 +495,9 @@ bool BuildDriver::CompileFolder(const std::u16string& folder, CProjectInfo& proj
   for (const port::FolderEntry& e : entries) {
     std::u16string path = WithBackslash(folder) + e.name;
     if (e.facts.isFolder) {
-      // A junction or link could lead back up the tree.
-      if (e.facts.isReparsePoint) continue;
+      // A junction or link is followed, as Explorer shows it, unless it
+      // leads back up the tree.
+      if (e.facts.isReparsePoint && port::FolderLeadsBackUp(path)) continue;
       if (!CompileFolder(path, project, count, rebuild, debugDataPath)) return false;
       continue;
     }
@@ -522,7 +524,7 @@ bool BuildDriver::CompileResourceFolder(const std::u16string& folder, CProjectIn
   for (const port::FolderEntry& e : entries) {
     std::u16string path = WithBackslash(folder) + e.name;
     if (e.facts.isFolder) {
-      if (e.facts.isReparsePoint) continue;
+      if (e.facts.isReparsePoint && port::FolderLeadsBackUp(path)) continue;
       if (!CompileResourceFolder(path, project, count, rebuild)) return false;
       continue;
     }

@@ -71,17 +71,23 @@ SourceIncludeReader::SourceIncludeReader(const std::u16string& languageFile, boo
 SourceIncludeReader::~SourceIncludeReader() = default;
 
 SourceIncludeReader& SourceIncludeReader::For(const std::u16string& languageFile, bool assembler) {
-  // A reader per language file and version, so that a build loads each
-  // language file once and a changed one is loaded again.
-  static std::map<std::u16string, std::unique_ptr<SourceIncludeReader>> cache;
-  std::u16string key = (assembler ? u"a|" : u"m|") + languageFile + u"|" + FileVersionText(languageFile);
-  auto it = cache.find(key);
-  if (it == cache.end()) {
-    if (cache.size() > 16) cache.clear();
-    it = cache.emplace(key, std::unique_ptr<SourceIncludeReader>(new SourceIncludeReader(languageFile, assembler)))
-             .first;
+  // A reader per language file, loaded again when the file changes, so
+  // that a build loads each language file once. Readers stay as long as
+  // the program: a reader handed out is never destroyed under its user by
+  // another language file's turn (only a changed file's old reader goes).
+  struct Loaded {
+    std::u16string version;
+    std::unique_ptr<SourceIncludeReader> reader;
+  };
+  static std::map<std::u16string, Loaded> cache;
+  std::u16string key = (assembler ? u"a|" : u"m|") + languageFile;
+  std::u16string version = FileVersionText(languageFile);
+  Loaded& loaded = cache[key];
+  if (!loaded.reader || loaded.version != version) {
+    loaded.reader.reset(new SourceIncludeReader(languageFile, assembler));
+    loaded.version = version;
   }
-  return *it->second;
+  return *loaded.reader;
 }
 
 bool SourceIncludeReader::ReadIncludes(const std::u16string& source, const std::u16string& compiler,

@@ -58,9 +58,10 @@ std::u16string ToolCommands::ExitText(const std::u16string& tool, int code) {
 }
 
 std::u16string LinkInputArgument(const std::u16string& name) {
-  // A name the linker would read as an option ("-x.obj", "/x.obj") is
-  // given as a path in the current folder.
-  bool optionLike = !name.empty() && (name[0] == u'-' || name[0] == u'/');
+  // A name the linker would read as an option ("-x.obj", "/x.obj") or as
+  // another response file ("@x.obj": linkers expand those inside response
+  // files too, quoted or not) is given as a path in the current folder.
+  bool optionLike = !name.empty() && (name[0] == u'-' || name[0] == u'/' || name[0] == u'@');
   return Quoted(optionLike ? u".\\" + name : name);
 }
 
@@ -137,14 +138,24 @@ bool ToolCommands::RunLinker(const std::u16string& subsystemOption, const std::u
     CollectLinkInputNames(folder, names);
   }
   // The inputs reach the linker through a response file, so that a project
-  // of any size links within the system's command-line limit.
-  std::u16string responseFile = folder + u"\\" + LinkResponseFileName(targetPath);
+  // of any size links within the system's command-line limit. It is the
+  // build's own file, written where no file is and removed after the link:
+  // a user's file of its name (a hand link's response file) is never
+  // replaced nor removed.
+  std::u16string responseName = LinkResponseFileName(targetPath);
+  for (int n = 1; PathExists(folder + u"\\" + responseName, true); ++n) {
+    if (n > 99) {
+      host_.PrintOutput(u"无法写入链接输入文件 " + folder + u"\\" + LinkResponseFileName(targetPath) + u"\n");
+      return false;
+    }
+    responseName = StripExtension(LinkResponseFileName(targetPath)) + u"~" + port::FromUtf8(std::to_string(n)) + u".rsp";
+  }
+  std::u16string responseFile = folder + u"\\" + responseName;
   if (!port::WriteWholeFile(responseFile, LinkResponseText(names))) {
     host_.PrintOutput(u"无法写入链接输入文件 " + responseFile + u"\n");
     return false;
   }
-  std::u16string line = tool + u" @" + Quoted(LinkResponseFileName(targetPath)) + u" /OUT:" + Quoted(targetPath) +
-                        u" " + options;
+  std::u16string line = tool + u" @" + Quoted(responseName) + u" /OUT:" + Quoted(targetPath) + u" " + options;
   host_.PrintOutput(u"正在链接...\n");
   currentFolder = folder;
   int code = Run(line);

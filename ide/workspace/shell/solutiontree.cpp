@@ -551,8 +551,9 @@ void CFileViewModel::PopulateFolder(const std::u16string& folder, TreeItem* pare
   std::u16string base = WithBackslash(folder);
   if (!port::ListFolder(base, entries)) return;
   for (const auto& e : entries) {
-    // A junction or link could lead back up the tree: never entered, never shown.
-    if (e.facts.isReparsePoint) continue;
+    // A junction or link is shown and followed, as Explorer and the build
+    // take it, unless it leads back up the tree.
+    if (e.facts.isReparsePoint && e.facts.isFolder && port::FolderLeadsBackUp(base + e.name)) continue;
     if (e.facts.isFolder) {
       TreeItem* sub = tree_.InsertFolderItem(parent, e.name, false, false);
       if (sub) PopulateFolder(base + e.name, sub, false);
