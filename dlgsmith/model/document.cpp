@@ -47,6 +47,7 @@ void ResetIncludes(Document& doc) {
   doc.searchedHeaders.clear();
   doc.codePageIncludes.clear();
   GetHeaderMemory() = HeaderMemory();
+  ForgetOwnFiles(doc);
 }
 
 void FinishLoad(Document& doc) {
@@ -232,6 +233,7 @@ bool CloseDocument() {
   GetSymbolTable().Reset();
   doc.payloadFolder.clear();
   ForgetDiskFiles(doc);
+  ForgetOwnFiles(doc);
   doc.open = false;
   doc.saved = true;
   return true;
@@ -248,6 +250,28 @@ void ForgetDiskFiles(Document& doc) {
   doc.stampedPath.clear();
   doc.stampedHeader.clear();
   doc.pathStamp = doc.headerStamp = FileStamp();
+}
+
+void NoteOwnFiles(Document& doc, const std::vector<std::u16string>& paths) {
+  for (const std::u16string& path : paths) {
+    const std::u16string full = port::FullPath(path);
+    doc.ownFileNames.insert(FileNameKey(full));
+    port::FileIdentity id;
+    if (port::GetFileIdentity(full, id)) doc.ownFileIds.emplace(id.volume, id.high, id.low);
+  }
+}
+
+void ForgetOwnFiles(Document& doc) {
+  doc.ownFileNames.clear();
+  doc.ownFileIds.clear();
+}
+
+bool IsOwnFile(const Document& doc, const std::u16string& path) {
+  const std::u16string full = port::FullPath(path);
+  if (doc.ownFileNames.count(FileNameKey(full))) return true;
+  port::FileIdentity id;
+  return !doc.ownFileIds.empty() && port::GetFileIdentity(full, id) &&
+         doc.ownFileIds.count(std::make_tuple(id.volume, id.high, id.low)) != 0;
 }
 
 // The rule every document of both programs takes (DiskChangeSince).
@@ -283,6 +307,8 @@ bool OpenDocument(const std::u16string& given) {
   doc.headerPath = JoinPath(doc.folder, GetSettings().headerName);
   // Noted before the read: a change made while it reads is a change since.
   NoteDiskFiles(doc);
+  // What the document owns is what this read opens.
+  ForgetOwnFiles(doc);
   // Every document is read from the default language: a load that failed
   // part-way can leave the language of its last statement behind.
   LanguageInEffect() = 0x0409;
@@ -472,14 +498,17 @@ bool ConfirmReplacedFiles(const Document& doc, std::vector<std::u16string>& aske
   return true;
 }
 
-// Save As into another folder, once every file of the set is staged (from
-// the index first on: the editors' edits of the document's own files come
-// before): a file the set would replace there is someone else's work
-// unless it already holds what the save writes, byte for byte (the same
-// set converted again, a header copied along before). The script itself is
-// the target the user named. The rest are asked about when not asked yet
-// (No stops the save); the command line's conversion, which cannot ask,
-// refuses them all, naming each, and nothing is written.
+// Every script save, in place or into another folder, once every file of
+// the set is staged (from the index first on: the editors' edits of the
+// document's own files come before): a file the set would replace is
+// someone else's work (another script's resource.h or .dlg file, a file
+// of that name in the new folder) unless it is one of the document's own
+// (IsOwnFile: read or written by it) or already holds what the save
+// writes, byte for byte (the same set converted again, a header copied
+// along before). The script itself is the target the user named. The rest
+// are asked about when not asked yet (No stops the save); the command
+// line's conversion, which cannot ask, refuses them all, naming each, and
+// nothing is written.
 bool ConfirmStagedReplacements(const Document& doc, const StagedFiles& files, size_t first,
                                std::vector<std::u16string>& asked, const std::vector<std::u16string>& unstaged) {
   if (g_conversion && !g_refuseReplacing) return true;
@@ -488,7 +517,8 @@ bool ConfirmStagedReplacements(const Document& doc, const StagedFiles& files, si
   for (size_t i = first; i < files.Count(); ++i) {
     const std::u16string& target = files.TargetAt(i);
     const std::u16string& staged = files.StagedAt(i);
-    if (staged.empty() || !port::FileExists(target) || port::SameFile(target, doc.path) || WasAsked(asked, target))
+    if (staged.empty() || !port::FileExists(target) || port::SameFile(target, doc.path) || WasAsked(asked, target) ||
+        IsOwnFile(doc, target))
       continue;
     std::string there, written;
     if (port::ReadWholeFile(target, there) && port::ReadWholeFile(staged, written) && there == written) continue;
@@ -501,8 +531,10 @@ bool ConfirmStagedReplacements(const Document& doc, const StagedFiles& files, si
       return false;
   }
   if (!refused.empty()) {
-    ReportSaveError(u"The conversion would replace files that are already in " + port::FullPath(doc.folder) + u": " +
-                    refused + u". Nothing was written; remove them or convert into another folder.");
+    ReportSaveError(u"The conversion would replace files that are already in " + port::FullPath(doc.folder) +
+                    u" and that the document did not read: " + refused +
+                    u". Nothing was written; remove them, set another resource header name, or convert into "
+                    u"another folder.");
     return false;
   }
   return true;
@@ -634,7 +666,6 @@ bool SaveScript(Document& doc, bool saveAs) {
   StagedFiles& files = *RunningSave();
   // What the editors staged before is the document's own files' edits.
   const size_t firstOfSet = files.Count();
-  const bool otherFolder = saveAs && LeavesPayloadFolder(doc);
   std::vector<std::u16string> asked, refused;
   for (auto& r : doc.resources) {
     std::u16string why;
@@ -909,8 +940,13 @@ bool SaveScript(Document& doc, bool saveAs) {
       ok = false;
     }
   }
-  if (ok && otherFolder && !ConfirmStagedReplacements(doc, files, firstOfSet, asked, refused)) ok = false;
+  if (ok && !ConfirmStagedReplacements(doc, files, firstOfSet, asked, refused)) ok = false;
+  // The files the save wrote are the document's own from now on.
+  std::vector<std::u16string> written;
+  if (ok)
+    for (size_t i = 0; i < files.Count(); ++i) written.push_back(files.TargetAt(i));
   ok = FinishStagedSave(files, doc.path, ok);
+  if (ok) NoteOwnFiles(doc, written);
   if (ok && merge) {
     memory.text = std::move(merged.text);
     memory.reading = std::move(merged.reading);
