@@ -154,7 +154,7 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder,
                         const std::vector<ScriptSetting>& settings = {});
 
 // A project folder as users keep several scripts in one: app.rc includes
-// the user's resource.h (by a drawn spelling: "./", "..\\" back into its
+// the user's resource.h (by a drawn spelling: "./", "..\" back into its
 // folder, a subfolder and back), which the C code uses too and which may
 // include a header up a folder (shared/); version.rc in the same folder
 // reads its own ver.h or no header; with .dlg files on, a .dlg file of

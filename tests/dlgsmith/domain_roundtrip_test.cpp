@@ -192,7 +192,7 @@ TEST_F(DomainRoundTrip, LayoutsOfSetsUnderEverySetting) {
 
 // Project folders as users keep several scripts in one (domain_gen.h's
 // OwnedSet): saves in place beside other scripts' headers and .dlg files,
-// the header included as "./", "..\\" or through a subfolder, sets written
+// the header included as "./", "..\" or through a subfolder, sets written
 // at other depths, payloads named in included files of subfolders; judged
 // by windres and llvm-rc building the original and each save. Runs the
 // dlgsmith program's -convert, as a build does: DLG_OWNED_EXE=PATH runs
