@@ -47,6 +47,7 @@ void ResetIncludes(Document& doc) {
   doc.searchedHeaders.clear();
   doc.codePageIncludes.clear();
   GetHeaderMemory() = HeaderMemory();
+  ForgetOwnFiles(doc);
 }
 
 void FinishLoad(Document& doc) {
@@ -232,6 +233,7 @@ bool CloseDocument() {
   GetSymbolTable().Reset();
   doc.payloadFolder.clear();
   ForgetDiskFiles(doc);
+  ForgetOwnFiles(doc);
   doc.open = false;
   doc.saved = true;
   return true;
@@ -248,6 +250,28 @@ void ForgetDiskFiles(Document& doc) {
   doc.stampedPath.clear();
   doc.stampedHeader.clear();
   doc.pathStamp = doc.headerStamp = FileStamp();
+}
+
+void NoteOwnFiles(Document& doc, const std::vector<std::u16string>& paths) {
+  for (const std::u16string& path : paths) {
+    const std::u16string full = port::FullPath(path);
+    doc.ownFileNames.insert(FileNameKey(full));
+    port::FileIdentity id;
+    if (port::GetFileIdentity(full, id)) doc.ownFileIds.emplace(id.volume, id.high, id.low);
+  }
+}
+
+void ForgetOwnFiles(Document& doc) {
+  doc.ownFileNames.clear();
+  doc.ownFileIds.clear();
+}
+
+bool IsOwnFile(const Document& doc, const std::u16string& path) {
+  const std::u16string full = port::FullPath(path);
+  if (doc.ownFileNames.count(FileNameKey(full))) return true;
+  port::FileIdentity id;
+  return !doc.ownFileIds.empty() && port::GetFileIdentity(full, id) &&
+         doc.ownFileIds.count(std::make_tuple(id.volume, id.high, id.low)) != 0;
 }
 
 // The rule every document of both programs takes (DiskChangeSince).
@@ -283,6 +307,8 @@ bool OpenDocument(const std::u16string& given) {
   doc.headerPath = JoinPath(doc.folder, GetSettings().headerName);
   // Noted before the read: a change made while it reads is a change since.
   NoteDiskFiles(doc);
+  // What the document owns is what this read opens.
+  ForgetOwnFiles(doc);
   // Every document is read from the default language: a load that failed
   // part-way can leave the language of its last statement behind.
   LanguageInEffect() = 0x0409;
@@ -472,14 +498,17 @@ bool ConfirmReplacedFiles(const Document& doc, std::vector<std::u16string>& aske
   return true;
 }
 
-// Save As into another folder, once every file of the set is staged (from
-// the index first on: the editors' edits of the document's own files come
-// before): a file the set would replace there is someone else's work
-// unless it already holds what the save writes, byte for byte (the same
-// set converted again, a header copied along before). The script itself is
-// the target the user named. The rest are asked about when not asked yet
-// (No stops the save); the command line's conversion, which cannot ask,
-// refuses them all, naming each, and nothing is written.
+// Every script save, in place or into another folder, once every file of
+// the set is staged (from the index first on: the editors' edits of the
+// document's own files come before): a file the set would replace is
+// someone else's work (another script's resource.h or .dlg file, a file
+// of that name in the new folder) unless it is one of the document's own
+// (IsOwnFile: read or written by it) or already holds what the save
+// writes, byte for byte (the same set converted again, a header copied
+// along before). The script itself is the target the user named. The rest
+// are asked about when not asked yet (No stops the save); the command
+// line's conversion, which cannot ask, refuses them all, naming each, and
+// nothing is written.
 bool ConfirmStagedReplacements(const Document& doc, const StagedFiles& files, size_t first,
                                std::vector<std::u16string>& asked, const std::vector<std::u16string>& unstaged) {
   if (g_conversion && !g_refuseReplacing) return true;
@@ -488,7 +517,8 @@ bool ConfirmStagedReplacements(const Document& doc, const StagedFiles& files, si
   for (size_t i = first; i < files.Count(); ++i) {
     const std::u16string& target = files.TargetAt(i);
     const std::u16string& staged = files.StagedAt(i);
-    if (staged.empty() || !port::FileExists(target) || port::SameFile(target, doc.path) || WasAsked(asked, target))
+    if (staged.empty() || !port::FileExists(target) || port::SameFile(target, doc.path) || WasAsked(asked, target) ||
+        IsOwnFile(doc, target))
       continue;
     std::string there, written;
     if (port::ReadWholeFile(target, there) && port::ReadWholeFile(staged, written) && there == written) continue;
@@ -501,18 +531,26 @@ bool ConfirmStagedReplacements(const Document& doc, const StagedFiles& files, si
       return false;
   }
   if (!refused.empty()) {
-    ReportSaveError(u"The conversion would replace files that are already in " + port::FullPath(doc.folder) + u": " +
-                    refused + u". Nothing was written; remove them or convert into another folder.");
+    ReportSaveError(u"The conversion would replace files that are already in " + port::FullPath(doc.folder) +
+                    u" and that the document did not read: " + refused +
+                    u". Nothing was written; remove them, set another resource header name, or convert into "
+                    u"another folder.");
     return false;
   }
   return true;
 }
 
-// The names of the #include "…" lines of a header's text.
-std::vector<std::u16string> QuotedIncludes(std::u16string_view text) {
-  std::vector<std::u16string> names;
+// The #include "…" lines of a header's text: each name and where it
+// stands (between its quotes).
+struct QuotedInclude {
+  size_t start = 0, end = 0;
+  std::u16string name;
+};
+std::vector<QuotedInclude> QuotedIncludes(std::u16string_view text) {
+  std::vector<QuotedInclude> names;
   size_t at = 0;
   while (at < text.size()) {
+    const size_t from = at;
     size_t end = text.find_first_of(u"\r\n", at);
     if (end == std::u16string_view::npos) end = text.size();
     std::u16string_view line = text.substr(at, end - at);
@@ -524,9 +562,65 @@ std::vector<std::u16string> QuotedIncludes(std::u16string_view text) {
     i = line.find_first_not_of(u" \t", i + 7);
     if (i == std::u16string_view::npos || line[i] != u'"') continue;
     const size_t close = line.find(u'"', i + 1);
-    if (close != std::u16string_view::npos && close > i + 1) names.emplace_back(line.substr(i + 1, close - i - 1));
+    if (close != std::u16string_view::npos && close > i + 1)
+      names.push_back({from + i + 1, from + close, std::u16string(line.substr(i + 1, close - i - 1))});
   }
   return names;
+}
+
+// The name by which a file written into folder includes source, which
+// stays where it is: its path from there (with the separators the include
+// was written with), or its full path when it has none.
+std::u16string IncludeNameFrom(const std::u16string& folder, const std::u16string& source,
+                               const std::u16string& written) {
+  std::u16string path;
+  if (!MakeRelativePath(port::FullPath(folder), source, path)) path = source;
+  if (path.rfind(u".\\", 0) == 0) path.erase(0, 2);
+  if (written.find(u'/') != std::u16string::npos && written.find(u'\\') == std::u16string::npos)
+    std::replace(path.begin(), path.end(), u'\\', u'/');
+  return path;
+}
+
+// The header memory with the includes renamed (edits in offsets of its
+// text, in text order): the text, its bytes (only the names encoded anew)
+// and the reading's offsets follow. false when a name cannot be written
+// in the header's encoding.
+bool RenameHeaderIncludes(const HeaderMemory& memory, const std::vector<HeaderEdit>& edits, HeaderMemory& renamed) {
+  renamed = memory;
+  MergedHeader changed;
+  changed.edits = edits;
+  size_t at = 0;
+  for (const HeaderEdit& e : edits) {
+    changed.text.append(memory.text, at, e.start - at);
+    changed.text += e.text;
+    at = e.end;
+  }
+  changed.text.append(memory.text, at, std::u16string::npos);
+  size_t bad = 0;
+  if (!SpliceHeaderBytes(memory.bytes, memory.text, memory.encoding, memory.marked, changed, renamed.bytes, bad))
+    return false;
+  renamed.text = changed.text;
+  // An offset moves by what the edits before it added or took away.
+  auto moved = [&](size_t offset) {
+    std::ptrdiff_t by = 0;
+    for (const HeaderEdit& e : edits) {
+      if (e.end > offset) break;
+      by += static_cast<std::ptrdiff_t>(e.text.size()) - static_cast<std::ptrdiff_t>(e.end - e.start);
+    }
+    return static_cast<size_t>(static_cast<std::ptrdiff_t>(offset) + by);
+  };
+  for (HeaderDefinition& d : renamed.reading.definitions) {
+    d.lineStart = moved(d.lineStart);
+    d.valueStart = moved(d.valueStart);
+    d.valueEnd = moved(d.valueEnd);
+    d.end = moved(d.end);
+  }
+  for (HeaderSection& section : renamed.reading.sections) {
+    section.start = moved(section.start);
+    section.end = moved(section.end);
+  }
+  for (size_t& line : renamed.reading.commentLines) line = moved(line);
+  return true;
 }
 
 // A script saved into another folder takes along the headers its header
@@ -536,44 +630,85 @@ std::vector<std::u16string> QuotedIncludes(std::u16string_view text) {
 // set's other files, and the save asks about it or refuses to replace it
 // (ConfirmStagedReplacements); the command line's conversion, which
 // refuses it, does not stage it (it may be read-only) but notes it in
-// refused.
-bool CopyIncludedHeaders(const Document& doc, StagedFiles& files, std::vector<std::u16string>& refused) {
+// refused. A header that the same path from the new place would not find
+// (one up a folder, saved at another depth) stays where it is, and the
+// file that includes it names it by its path from its new place, as a
+// payload outside the folder is named: the edits of the resource header's
+// own includes go into headerRenames, a header copied along gets its
+// includes renamed in its copy.
+bool CopyIncludedHeaders(const Document& doc, StagedFiles& files, std::vector<std::u16string>& refused,
+                         std::vector<HeaderEdit>& headerRenames) {
   const HeaderMemory& memory = GetHeaderMemory();
   if (!memory.valid || memory.path.empty()) return true;
   struct Pending {
-    std::u16string from, to, name;  // the including file's folder and its copy's, the name it includes
+    std::u16string from, to;  // the including file's folder and its copy's
+    QuotedInclude include;    // the name it includes
+  };
+  // Where an include that leaves the new folder names its file from there;
+  // empty when the same name still finds it. Names are 7-bit.
+  auto renamedInclude = [&](const Pending& p) {
+    if (IsAbsolutePath(p.include.name)) return std::u16string();
+    const std::u16string source = port::FullPath(JoinPath(p.from, p.include.name)),
+                         target = port::FullPath(JoinPath(p.to, p.include.name));
+    if (!port::FileExists(source) || port::SameFile(source, target) || StaysInside(doc.folder, target)) return std::u16string();
+    const std::u16string name = IncludeNameFrom(p.to, source, p.include.name);
+    return name == p.include.name ? std::u16string() : name;
   };
   std::vector<Pending> pending;
-  for (const std::u16string& name : QuotedIncludes(memory.text)) pending.push_back({FolderOf(memory.path), doc.folder, name});
+  for (const QuotedInclude& include : QuotedIncludes(memory.text)) {
+    Pending p{FolderOf(memory.path), doc.folder, include};
+    const std::u16string name = renamedInclude(p);
+    if (!name.empty()) {
+      headerRenames.push_back({include.start, include.end, name});
+      LogEntry(kLogMessage, u"The header " + memory.path + u" includes " + include.name +
+                                u", which lies outside the script's folder: the header written names it " + name + u".");
+    }
+    pending.push_back(p);
+  }
   // The headers taken already, by the file system's identity of their
   // source: one reached by two spellings is taken once.
   std::set<std::tuple<uint64_t, uint64_t, uint64_t>> done;
   while (!pending.empty()) {
     const Pending p = pending.back();
     pending.pop_back();
-    if (IsAbsolutePath(p.name)) continue;
-    const std::u16string source = port::FullPath(JoinPath(p.from, p.name)), target = port::FullPath(JoinPath(p.to, p.name));
+    if (IsAbsolutePath(p.include.name)) continue;
+    const std::u16string source = port::FullPath(JoinPath(p.from, p.include.name)),
+                         target = port::FullPath(JoinPath(p.to, p.include.name));
     port::FileIdentity id;
     if (!port::GetFileIdentity(source, id) || port::SameFile(source, target) || !StaysInside(doc.folder, target)) continue;
     if (!done.emplace(id.volume, id.high, id.low).second) continue;
     std::string bytes, there;
     if (files.Staged(target) || !port::ReadWholeFile(source, bytes)) continue;
+    // Its own includes, by their paths from its folder; one that leaves the
+    // new folder is named from the copy's place in the copy.
+    std::u16string text(bytes.begin(), bytes.end());
+    std::string copy;
+    size_t at = 0;
+    for (const QuotedInclude& include : QuotedIncludes(text)) {
+      Pending next{FolderOf(source), FolderOf(target), include};
+      const std::u16string name = renamedInclude(next);
+      if (!name.empty()) {
+        copy.append(bytes, at, include.start - at);
+        copy.append(name.begin(), name.end());
+        at = include.end;
+      }
+      pending.push_back(next);
+    }
+    if (at != 0) copy.append(bytes, at, std::string::npos);
+    const std::string& written = at != 0 ? copy : bytes;
     const bool exists = port::FileExists(target);
-    if (exists && port::ReadWholeFile(target, there) && there == bytes) {
+    if (exists && port::ReadWholeFile(target, there) && there == written) {
       // Already there as the save would write it.
     } else if (exists && g_conversion && g_refuseReplacing) {
       refused.push_back(target);
     } else {
-      if (!files.MakeFolder(FolderOf(target)) || !files.Copy(source, target)) {
+      if (!files.MakeFolder(FolderOf(target)) || !(at != 0 ? files.Write(target, copy) : files.Copy(source, target))) {
         ReportSaveError(u"Cannot create " + files.FailedTarget());
         return false;
       }
       LogEntry(kLogMessage,
                u"The header " + source + u" is included by the script's header: it is written to " + target + u".");
     }
-    // Its own includes, by their paths from its folder (names are 7-bit).
-    std::u16string text(bytes.begin(), bytes.end());
-    for (const std::u16string& name : QuotedIncludes(text)) pending.push_back({FolderOf(source), FolderOf(target), name});
   }
   return true;
 }
@@ -634,8 +769,9 @@ bool SaveScript(Document& doc, bool saveAs) {
   StagedFiles& files = *RunningSave();
   // What the editors staged before is the document's own files' edits.
   const size_t firstOfSet = files.Count();
-  const bool otherFolder = saveAs && LeavesPayloadFolder(doc);
   std::vector<std::u16string> asked, refused;
+  // The resource header's includes named anew from the new folder.
+  std::vector<HeaderEdit> headerRenames;
   for (auto& r : doc.resources) {
     std::u16string why;
     if (HasTerminatedNameForm(*r, &why)) continue;
@@ -695,7 +831,7 @@ bool SaveScript(Document& doc, bool saveAs) {
         return false;
       }
     }
-    if (!CopyIncludedHeaders(doc, files, refused)) return false;
+    if (!CopyIncludedHeaders(doc, files, refused, headerRenames)) return false;
   }
   // A script keeps the encoding it was read in; a new one, or one whose
   // 7-bit text told nothing, takes the configured encoding. A character the
@@ -837,6 +973,15 @@ bool SaveScript(Document& doc, bool saveAs) {
   // before anything is written.
   HeaderMemory& memory = GetHeaderMemory();
   const bool merge = memory.valid && !settings.Has(kOptAsmDefine);
+  // The header's text as this save takes it: with its includes named from
+  // the new folder when it leaves the one they were named from.
+  HeaderMemory renamedMemory;
+  if (merge && !headerRenames.empty() && !RenameHeaderIncludes(memory, headerRenames, renamedMemory)) {
+    ReportSaveError(u"The header " + doc.headerPath + u" cannot be saved in its encoding (" +
+                    EncodingName(memory.encoding) + u"): the path of a header it includes cannot be written in it.");
+    return false;
+  }
+  const HeaderMemory& taken = merge && !headerRenames.empty() ? renamedMemory : memory;
   std::vector<std::pair<std::u16string, int32_t>> rows;
   MergedHeader merged;
   std::string headerBytes;
@@ -848,14 +993,14 @@ bool SaveScript(Document& doc, bool saveAs) {
     // whose only bytes that are not UTF-8 went with them), their comments
     // stay, or else the definitions themselves.
     for (HeaderKeep keep : {HeaderKeep::Nothing, HeaderKeep::Comments, HeaderKeep::RemovedLines}) {
-      merged = MergeHeader(memory.text, memory.reading, memory.symbols, rows, keep);
+      merged = MergeHeader(taken.text, taken.reading, taken.symbols, rows, keep);
       size_t bad = 0;
-      if (merged.text == memory.text) {
-        headerBytes = memory.bytes;
-      } else if (!SpliceHeaderBytes(memory.bytes, memory.text, memory.encoding, memory.marked, merged, headerBytes,
+      if (merged.text == taken.text) {
+        headerBytes = taken.bytes;
+      } else if (!SpliceHeaderBytes(taken.bytes, taken.text, taken.encoding, taken.marked, merged, headerBytes,
                                     bad)) {
         ReportSaveError(u"The header " + doc.headerPath + u" cannot be saved in its encoding (" +
-                        EncodingName(memory.encoding) + u"): " + UnwritableCharacter(merged.text, bad));
+                        EncodingName(taken.encoding) + u"): " + UnwritableCharacter(merged.text, bad));
         return false;
       }
       if (HeaderReadsBack(headerBytes, merged.text)) break;
@@ -909,8 +1054,13 @@ bool SaveScript(Document& doc, bool saveAs) {
       ok = false;
     }
   }
-  if (ok && otherFolder && !ConfirmStagedReplacements(doc, files, firstOfSet, asked, refused)) ok = false;
+  if (ok && !ConfirmStagedReplacements(doc, files, firstOfSet, asked, refused)) ok = false;
+  // The files the save wrote are the document's own from now on.
+  std::vector<std::u16string> written;
+  if (ok)
+    for (size_t i = 0; i < files.Count(); ++i) written.push_back(files.TargetAt(i));
   ok = FinishStagedSave(files, doc.path, ok);
+  if (ok) NoteOwnFiles(doc, written);
   if (ok && merge) {
     memory.text = std::move(merged.text);
     memory.reading = std::move(merged.reading);

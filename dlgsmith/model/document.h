@@ -52,6 +52,13 @@ void ForgetDiskFiles(Document& doc);
 // logs why nothing was saved. A file noted at no path, or at another file
 // than path, is not asked about.
 bool MayWriteOverDisk(const std::u16string& stamped, const FileStamp& stamp, const std::u16string& path);
+// The document's own files (Document::ownFileNames): NoteOwnFiles adds
+// files it read or wrote (full paths), ForgetOwnFiles drops them all (a
+// document read anew). IsOwnFile: whether the file is one of them, by its
+// name or, for another spelling of it, by the file system's identity.
+void NoteOwnFiles(Document& doc, const std::vector<std::u16string>& paths);
+void ForgetOwnFiles(Document& doc);
+bool IsOwnFile(const Document& doc, const std::u16string& path);
 // Starts a new script document: the empty script and its header are written
 // at once.
 bool NewDocument(const std::u16string& path);

@@ -11,6 +11,7 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dlgsmith/model/symbols.h"
@@ -260,6 +261,13 @@ struct Document {
   // include, has a live "#pragma code_page".
   std::vector<std::u16string> codePageIncludes;
   bool userInterfaceUp = false;
+  // The files that are the document's own: the ones its reader opened (the
+  // script, what it includes, its payloads) and the ones its saves wrote,
+  // by name and by the file system's identity (another spelling or a link
+  // of one is the same file). Any other file a save would replace is a
+  // user's file (IsOwnFile, document.h).
+  std::set<std::u16string> ownFileNames;
+  std::set<std::tuple<uint64_t, uint64_t, uint64_t>> ownFileIds;
 
   // Inserts in order; a resource equal to one already held is not taken and
   // is given back (the caller decides what becomes of it).

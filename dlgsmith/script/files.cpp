@@ -2,6 +2,7 @@
 // manifests, HTML pages, numbered and named user types. Each becomes its
 // file-backed kind on the file named; bitmaps, icons and cursors are checked
 // here so that a file the image kinds cannot read stops the script.
+#include <algorithm>
 #include <memory>
 
 #include "dlgsmith/kinds/fileresource.h"
@@ -73,7 +74,24 @@ void ParseFileStatement(ScriptReader& r, Cursor& c, const std::u16string& typeWo
   r.SkipSpace(c);
   if (c.Peek() == u'{' || r.IsWord(c, u"BEGIN")) r.Fail(u"Data blocks are not supported: give the data in a file.");
   std::u16string path = r.ReadStringLiteral(c, true);
-  std::u16string full = IsAbsolutePath(path) ? path : JoinPath(r.currentFolder, path);
+  // A relative name is taken as the compilers take it, whichever file of
+  // the script names it: from the project's folder (the main script's),
+  // then from the include folders; never beside an included file.
+  const std::u16string& project = GetDocument().folder;
+  std::u16string full = IsAbsolutePath(path) ? path : JoinPath(project, path);
+  if (!IsAbsolutePath(path) && !port::FileExists(full)) {
+    bool found = false;
+    std::u16string name = path;
+    std::replace(name.begin(), name.end(), u'/', u'\\');
+    for (const std::u16string& folder : r.searchList) {
+      const std::u16string candidate = JoinPath(folder, name);
+      if (!port::FileExists(candidate)) continue;
+      full = candidate;
+      found = true;
+      break;
+    }
+    if (!found) full = JoinPath(project, path);
+  }
   // The file is an input of the script whether or not it can be read now:
   // its resource is made of it.
   r.filesRead.push_back(port::FullPath(full));
@@ -121,11 +139,11 @@ void ParseFileStatement(ScriptReader& r, Cursor& c, const std::u16string& typeWo
     resource = std::move(custom);
   }
   NameResource(*resource, name, nameIsString, value);
-  // The path stays as written when it is relative to the document's folder
-  // (a script written back keeps it); a file named from a script in
-  // another folder is kept by its full path.
-  bool sameFolder = port::FullPath(r.currentFolder) == port::FullPath(GetDocument().folder);
-  resource->File().SetPath(sameFolder || IsAbsolutePath(path) ? path : full);
+  // The path stays as written when it names the file from the document's
+  // folder (a script written back keeps it); a file found through the
+  // include folders is kept by its full path.
+  const bool fromProject = IsAbsolutePath(path) || full == JoinPath(project, path);
+  resource->File().SetPath(fromProject ? path : full);
   int kind = resource->GetKind();
   if (kind == kKindManifest) AddManifestResource(std::move(resource), false);
   else if (kind == kKindHtml) AddHtmlResource(std::move(resource));

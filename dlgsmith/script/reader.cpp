@@ -283,7 +283,9 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
       lookup();
     } else {
       std::u16string ext = ExtensionOf(name);
-      if (!EqualNoCase(name, GetSettings().headerName) && !EqualNoCase(ext, u"dlg")) doc.severalIncludes = true;
+      if (!port::SameFile(port::FullPath(path), port::FullPath(JoinPath(doc.folder, GetSettings().headerName))) &&
+          !EqualNoCase(ext, u"dlg"))
+        doc.severalIncludes = true;
     }
   }
   if (path.empty()) {
@@ -296,12 +298,18 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     errorReported = true;
     Fail(question);
   }
-  // The resource header: the one next to the script, or one of that name
-  // found through the include paths. The written header takes the name and
+  // The resource header: the file next to the script that the save writes
+  // (judged by the file opened, however the include spells it: "./", "..\"
+  // back into the folder, another case), or one of that name found
+  // through the include paths. The written header takes the name and
   // would hide the one found, so it keeps that header's text and adds the
   // document's symbols to it, and the script includes it once.
-  const bool isHeader = !isMain && depth == 1 && EqualNoCase(name, GetSettings().headerName);
-  if (depth == 1) {
+  const bool isHeader =
+      !isMain && depth == 1 &&
+      (viaSearch ? EqualNoCase(name, GetSettings().headerName)
+                 : port::SameFile(port::FullPath(path), port::FullPath(JoinPath(doc.folder, GetSettings().headerName))));
+  // The script writer writes the header's include itself.
+  if (depth == 1 && !isHeader) {
     std::u16string entry;
     entry += openChar;
     entry += given;
@@ -2139,6 +2147,8 @@ bool ParseRcFile(const std::u16string& path) {
   }
   if (ok) {
     r.FinishStatements();
+    // What the read opened is the document's own: a save may write it.
+    NoteOwnFiles(doc, r.filesRead);
     return true;
   }
   LanguageGivenByNumber() = false;

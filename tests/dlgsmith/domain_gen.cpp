@@ -533,13 +533,14 @@ std::string Difference(const std::string& want, const std::string& got) {
   std::string out;
   size_t a = 0, b = 0;
   std::set<std::string> wantLines, gotLines;
+  // (A text whose last line has no line feed ends there.)
   while (a < want.size()) {
-    size_t end = want.find('\n', a);
+    size_t end = std::min(want.find('\n', a), want.size());
     wantLines.insert(want.substr(a, end - a));
     a = end + 1;
   }
   while (b < got.size()) {
-    size_t end = got.find('\n', b);
+    size_t end = std::min(got.find('\n', b), got.size());
     gotLines.insert(got.substr(b, end - b));
     b = end + 1;
   }
@@ -1713,6 +1714,234 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
       if (const std::string back = Entries(ReadBytes(sub + u"/back.res")); back != read)
         out += road + ": Dlgsmith reads the written script otherwise:\n" + Difference(read, back);
     }
+  }
+  return out;
+}
+
+}  // namespace domaingen
+
+namespace domaingen {
+
+namespace {
+
+// The folder of a path written with '/'.
+std::u16string FolderOf16(const std::u16string& path) { return path.substr(0, path.rfind(u'/')); }
+
+// A copy of the drawn tree (every folder but the program's) for the
+// compilers that run here, where an include spelled with backslashes (as
+// Windows reads it) is spelled with slashes; relative names find in the
+// copy what they find in the tree.
+void CopyForCompilers(const std::u16string& root, const std::u16string& to) {
+  std::string said;
+  RunTool("/bin/rm", {"-rf", port::NativePath(to)}, said);
+  port::CreateFolderPath(to);
+  for (const char* top : {"proj", "shared", "out"})
+    if (port::FolderExists(root + u"/" + port::FromUtf8(top)))
+      RunTool("/bin/cp", {"-r", port::NativePath(root) + "/" + top, port::NativePath(to) + "/" + top}, said);
+  RunTool("/bin/sh", {"-c", "cd '" + port::NativePath(to) +
+                                "' && find . -type f \\( -name '*.rc' -o -name '*.h' -o -name '*.rc2' -o -name '*.dlg' \\)"
+                                " -exec sed -i '/^#include/ s#\\\\#/#g' {} +"},
+          said);
+}
+
+// The entries windres and llvm-rc build from a script of the drawn tree
+// (its path below the tree's root), each run in the script's folder.
+struct Built {
+  std::string windres, llvmRc;
+};
+Built BuildWithCompilers(const std::u16string& root, const std::string& script, const std::u16string& scratch) {
+  Built b;
+  std::string said;
+  CopyForCompilers(root, scratch);
+  const size_t slash = script.rfind('/');
+  const std::string dir = port::NativePath(scratch) + "/" + script.substr(0, slash), name = script.substr(slash + 1);
+  if (RunTool("/bin/sh", {"-c", "cd '" + dir + "' && i686-w64-mingw32-windres -c 65001 -I /usr/share/mingw-w64/include "
+                                    "-J rc -O res '" + name + "' zz_w.res 2>&1"},
+              said) == 0)
+    b.windres = Entries(ReadBytes(port::FromUtf8(dir + "/zz_w.res")));
+  else
+    b.windres = "(windres refuses: " + Tail(said) + ")\n";
+  if (RunTool("/bin/sh", {"-c", "cd '" + dir + "' && llvm-rc -c 65001 -I /usr/share/mingw-w64/include -fo zz_l.res -- '" +
+                                    name + "' 2>&1"},
+              said) == 0)
+    b.llvmRc = Entries(ReadBytes(port::FromUtf8(dir + "/zz_l.res")));
+  else
+    b.llvmRc = "(llvm-rc refuses: " + Tail(said) + ")\n";
+  RunTool("/bin/rm", {"-rf", port::NativePath(scratch)}, said);
+  return b;
+}
+
+// Every file below a folder with its bytes (paths from the folder, '/').
+std::map<std::string, std::string> TreeFiles(const std::u16string& folder) {
+  std::map<std::string, std::string> found;
+  std::string list;
+  RunTool("/bin/sh", {"-c", "cd '" + port::NativePath(folder) + "' && find . -type f | sort"}, list);
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find('\n', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string name = list.substr(at + 2, end - at - 2);
+    at = end + 1;
+    if (!name.empty()) found[name] = ReadBytes(folder + u"/" + port::FromUtf8(name));
+  }
+  return found;
+}
+
+}  // namespace
+
+OwnedSet GenerateOwnedSet(uint32_t seed) {
+  std::mt19937 rng(seed * 7919u + 13u);
+  auto below = [&](uint32_t n) { return n ? static_cast<uint32_t>(rng() % n) : 0u; };
+  OwnedSet set;
+  static const char* const kSpellings[] = {"resource.h", "./resource.h", ".\\resource.h", "../proj/resource.h",
+                                           "..\\proj\\resource.h", "sub/../resource.h"};
+  // Six seeds in a row take every spelling.
+  set.headerSpelling = kSpellings[seed % 6];
+  set.dlgFiles = below(2) == 1;
+  set.depth = below(3);
+  const bool shared = below(2) == 1, payloadInclude = below(2) == 1;
+  set.userDlg = set.dlgFiles && below(2) == 1;
+  const uint32_t base = 100 + below(50), strings = 1 + below(5), controls = 1 + below(4);
+  std::string header = "// the user's header: the C code includes it too\r\n#define IDD_MAIN " + std::to_string(base) +
+                       "\r\n#define MY_BUFFER_SIZE " + std::to_string(1024 + below(4096)) + "\r\n";
+  for (uint32_t i = 0; i < controls; ++i)
+    header += "#define IDC_F" + std::to_string(i) + " " + std::to_string(1000 + i) + "\r\n";
+  for (uint32_t i = 0; i < strings; ++i)
+    header += "#define IDS_S" + std::to_string(i) + " " + std::to_string(2000 + 3 * i) + "\r\n";
+  if (shared) {
+    const std::string up = below(2) ? "../shared/ids0.h" : "..\\shared\\ids0.h";
+    header += "#include \"" + up + "\"\r\n";
+    set.files.emplace_back("shared/ids0.h", "#define IDS_SHARED " + std::to_string(3000 + below(100)) + "\r\n");
+  }
+  set.files.emplace_back("proj/resource.h", header);
+  std::string script = "#include <windows.h>\r\n#include \"" + set.headerSpelling + "\"\r\n";
+  if (set.userDlg) {
+    // A .dlg file of the same name that another script of the folder
+    // includes: this script never read it.
+    set.files.emplace_back("proj/IDD_MAIN.dlg", "// the dialog of other.rc\r\nIDD_MAIN DIALOGEX 0, 0, 10, 10\r\nBEGIN\r\nEND\r\n");
+  }
+  script += "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\r\nIDD_MAIN DIALOGEX 0, 0, " + std::to_string(100 + below(100)) +
+            ", " + std::to_string(40 + below(60)) + "\r\nSTYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU\r\n"
+            "CAPTION \"Seed " + std::to_string(seed) + "\"\r\nFONT 8, \"MS Shell Dlg\"\r\nBEGIN\r\n";
+  for (uint32_t i = 0; i < controls; ++i)
+    script += "    EDITTEXT IDC_F" + std::to_string(i) + ", 7, " + std::to_string(7 + 16 * i) + ", 80, 14\r\n";
+  script += "    DEFPUSHBUTTON \"OK\", IDOK, 5, 5, 50, 14\r\nEND\r\n\r\nSTRINGTABLE\r\nBEGIN\r\n";
+  for (uint32_t i = 0; i < strings; ++i) script += "    IDS_S" + std::to_string(i) + " \"text " + std::to_string(below(1000)) + "\"\r\n";
+  // (A resource named by IDS_SHARED would have the save define it in
+  // resource.h as well: the merge takes only the header's own definitions
+  // as the user's. The include alone is judged here.)
+  script += "END\r\n";
+  if (payloadInclude) {
+    // The layout application wizards make: hand-edited resources in
+    // res/app.rc2, naming their payloads from the project's folder.
+    script += "#include \"res/app.rc2\"\r\n";
+    std::string data;
+    for (uint32_t n = 4 + below(12); n > 0; --n) data += static_cast<char>('a' + below(26));
+    set.files.emplace_back("proj/res/app.rc2", "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\r\n" + std::to_string(300 + below(50)) +
+                                                  " RCDATA \"res/data.bin\"\r\n");
+    set.files.emplace_back("proj/res/data.bin", data);
+    // A file of that name beside the included file too: the compilers do
+    // not take it.
+    if (below(2)) set.files.emplace_back("proj/res/res/data.bin", "beside the included file");
+  }
+  set.files.insert(set.files.begin(), {"proj/app.rc", script});
+  // A subfolder the header's spelling may pass through.
+  set.files.emplace_back("proj/sub/notes.txt", "notes\r\n");
+  // Another script of the folder, with a header of its own or none, which
+  // never reads resource.h.
+  if (below(2))
+    set.files.emplace_back("proj/version.rc", "#include <windows.h>\r\n#include \"ver.h\"\r\nLANGUAGE LANG_ENGLISH, "
+                                              "SUBLANG_ENGLISH_US\r\nSTRINGTABLE\r\nBEGIN\r\n    IDS_VERSION \"1.0\"\r\nEND\r\n"),
+        set.files.emplace_back("proj/ver.h", "#define IDS_VERSION 900\r\n");
+  else
+    set.files.emplace_back("proj/version.rc", "#include <windows.h>\r\nLANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\r\n"
+                                              "STRINGTABLE\r\nBEGIN\r\n    900 \"1.0\"\r\nEND\r\n");
+  return set;
+}
+
+std::string CheckOwnedSet(const OwnedSet& set, const std::u16string& folder, const std::string& dlgsmith) {
+  std::string out, said;
+  RunTool("/bin/rm", {"-rf", port::NativePath(folder)}, said);
+  for (const auto& [name, bytes] : set.files) {
+    const std::u16string path = folder + u"/" + port::FromUtf8(name);
+    port::CreateFolderPath(FolderOf16(path));
+    port::WriteWholeFile(path, bytes);
+  }
+  // The program with its settings (.dlg files on or off) and its headers.
+  const std::u16string prog = folder + u"/prog";
+  port::CreateFolderPath(prog);
+  RunTool("/bin/cp", {dlgsmith, port::NativePath(prog) + "/dlgsmith"}, said);
+  RunTool("/bin/cp", {"-r", std::string(DLG_SOURCE) + "/include", port::NativePath(prog) + "/include"}, said);
+  port::WriteWholeFile(prog + u"/Dlgsmith.xml",
+                       std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n  <includes>\n"
+                                   "    <include path=\"include\" />\n  </includes>\n  <codeGeneration>\n"
+                                   "    <generateDlgFiles value=\"") +
+                           (set.dlgFiles ? "true" : "false") +
+                           "\" />\n  </codeGeneration>\n  <update address=\"\" publicKey=\"\" />\n</config>\n");
+  const std::string exe = port::NativePath(prog) + "/dlgsmith";
+  auto convert = [&](const std::u16string& from, const std::u16string& to, std::string& text) {
+    return RunTool("/bin/sh", {"-c", "cd '" + port::NativePath(FolderOf16(from)) + "' && '" + exe + "' -convert '" +
+                                         port::NativePath(from) + "' '" + port::NativePath(to) + "' 2>&1"},
+                   text);
+  };
+  const std::u16string proj = folder + u"/proj", app = proj + u"/app.rc";
+  const Built original = BuildWithCompilers(folder, "proj/app.rc", folder + u"/judge");
+  if (original.windres.rfind("(", 0) == 0) return "windres refuses the drawn set: " + original.windres + "\n";
+  std::string text;
+  if (convert(app, folder + u"/d0.res", text) != 0) return "Dlgsmith refuses the drawn set: " + Tail(text) + "\n";
+  const std::string read = Entries(ReadBytes(folder + u"/d0.res"));
+  if (read != original.windres) out += "Dlgsmith reads the set otherwise than windres:\n" + Difference(original.windres, read);
+  // Another script of the folder saved in place never touches resource.h:
+  // refused, naming it, nothing written.
+  const auto before = TreeFiles(proj);
+  const int other = convert(proj + u"/version.rc", proj + u"/version.rc", text);
+  if (other == 0) out += "version.rc saved in place over the resource.h it never read\n";
+  else if (text.find("resource.h") == std::string::npos) out += "version.rc refused without naming resource.h: " + Tail(text) + "\n";
+  // (Put back as it was, so that the steps after judge their own road.)
+  auto putBack = [&]() {
+    for (const auto& [name, bytes] : before) port::WriteWholeFile(proj + u"/" + port::FromUtf8(name), bytes);
+  };
+  if (TreeFiles(proj) != before) out += "version.rc saved in place changed the folder\n", putBack();
+  // The script in place, unchanged: a .dlg file of its dialog's name that
+  // it never included is refused by name; without it the set is written,
+  // the user's header kept byte for byte, and the compilers build what
+  // they built.
+  if (set.userDlg) {
+    if (convert(app, app, text) == 0) out += "saved in place over a .dlg file the script never included\n";
+    else if (text.find("IDD_MAIN.dlg") == std::string::npos) out += "the refusal does not name IDD_MAIN.dlg: " + Tail(text) + "\n";
+    if (TreeFiles(proj) != before) out += "a refused save in place changed the folder\n", putBack();
+    port::RemoveFile(proj + u"/IDD_MAIN.dlg");
+  }
+  if (convert(app, app, text) != 0) {
+    out += "saved in place: refused: " + Tail(text) + "\n";
+  } else {
+    const auto after = TreeFiles(proj);
+    for (const auto& [name, bytes] : before) {
+      if (name == "app.rc" || name == "IDD_MAIN.dlg") continue;
+      auto it = after.find(name);
+      if (it == after.end() || it->second != bytes) out += "saved in place, " + name + " changed\n";
+    }
+    const Built inPlace = BuildWithCompilers(folder, "proj/app.rc", folder + u"/judge");
+    if (inPlace.windres != original.windres) out += "saved in place, windres builds otherwise:\n" + Difference(original.windres, inPlace.windres);
+    if (inPlace.llvmRc != original.llvmRc) out += "saved in place, llvm-rc builds otherwise:\n" + Difference(original.llvmRc, inPlace.llvmRc);
+  }
+  // The set written at another depth builds as the original did.
+  std::string outPath = "out";
+  for (uint32_t i = 0; i < set.depth; ++i) outPath += "/v" + std::to_string(i + 2);
+  const std::u16string at = folder + u"/" + port::FromUtf8(outPath);
+  port::CreateFolderPath(at);
+  if (convert(app, at + u"/app.rc", text) != 0) {
+    out += "written at depth " + std::to_string(set.depth) + ": refused: " + Tail(text) + "\n";
+  } else {
+    const Built there = BuildWithCompilers(folder, outPath + "/app.rc", folder + u"/judge");
+    if (there.windres != original.windres)
+      out += "written at depth " + std::to_string(set.depth) + ", windres builds otherwise:\n" + Difference(original.windres, there.windres);
+    if (there.llvmRc != original.llvmRc)
+      out += "written at depth " + std::to_string(set.depth) + ", llvm-rc builds otherwise:\n" + Difference(original.llvmRc, there.llvmRc);
+    if (convert(at + u"/app.rc", folder + u"/d1.res", text) != 0)
+      out += "written at depth " + std::to_string(set.depth) + ", Dlgsmith does not read it back: " + Tail(text) + "\n";
+    else if (const std::string back = Entries(ReadBytes(folder + u"/d1.res")); back != read)
+      out += "written at depth " + std::to_string(set.depth) + ", Dlgsmith reads it otherwise:\n" + Difference(read, back);
   }
   return out;
 }

@@ -153,4 +153,31 @@ std::vector<ScriptSetting> EveryScriptSetting();
 std::string CheckLayout(const Layout& layout, const std::u16string& folder,
                         const std::vector<ScriptSetting>& settings = {});
 
+// A project folder as users keep several scripts in one: app.rc includes
+// the user's resource.h (by a drawn spelling: "./", "..\" back into its
+// folder, a subfolder and back), which the C code uses too and which may
+// include a header up a folder (shared/); version.rc in the same folder
+// reads its own ver.h or no header; with .dlg files on, a .dlg file of
+// app.rc's dialog's name that app.rc never included; hand-edited
+// resources in res/app.rc2 naming their payload from the project's folder
+// (with a decoy of that name beside the included file).
+struct OwnedSet {
+  std::vector<std::pair<std::string, std::string>> files;  // paths below the drawn folder; the first is proj/app.rc
+  std::string headerSpelling;
+  bool dlgFiles = false;
+  bool userDlg = false;
+  uint32_t depth = 0;  // the folder the set is also written into: out, out/v2 or out/v2/v3
+};
+OwnedSet GenerateOwnedSet(uint32_t seed);
+
+// "" when the dlgsmith program given (its -convert, as a build and a save
+// in place use it) keeps to what the set owns and names files as the
+// compilers do: version.rc saved in place is refused naming resource.h,
+// nothing written; app.rc saved in place is refused naming a .dlg file it
+// never included, and otherwise keeps every other file byte for byte;
+// windres and llvm-rc build the original, the set saved in place and the
+// set written at another depth alike, and Dlgsmith reads each as windres
+// reads the original.
+std::string CheckOwnedSet(const OwnedSet& set, const std::u16string& folder, const std::string& dlgsmith);
+
 }  // namespace domaingen

@@ -190,6 +190,27 @@ TEST_F(DomainRoundTrip, LayoutsOfSetsUnderEverySetting) {
   }
 }
 
+// Project folders as users keep several scripts in one (domain_gen.h's
+// OwnedSet): saves in place beside other scripts' headers and .dlg files,
+// the header included as "./", "..\" or through a subfolder, sets written
+// at other depths, payloads named in included files of subfolders; judged
+// by windres and llvm-rc building the original and each save. Runs the
+// dlgsmith program's -convert, as a build does: DLG_OWNED_EXE=PATH runs
+// another build on the same draws. More seeds: DLG_DOMAIN_SEEDS=N.
+TEST_F(DomainRoundTrip, SetsSavedInPlaceAndAtOtherDepthsOwnOnlyTheirFiles) {
+  if (!dlgtest::HaveTool("llvm-rc") || !dlgtest::HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  const char* exe = std::getenv("DLG_OWNED_EXE");
+  const char* keep = std::getenv("DLG_DOMAIN_KEEP");
+  const std::u16string folder = keep ? port::FromUtf8(keep) : port::FullPath(u"domain_owned");
+  const char* first = std::getenv("DLG_DOMAIN_FIRST");
+  for (uint32_t seed = first ? static_cast<uint32_t>(std::atoi(first)) : 401; seed <= 400 + Seeds(6); ++seed) {
+    const domaingen::OwnedSet set = domaingen::GenerateOwnedSet(seed);
+    EXPECT_EQ(domaingen::CheckOwnedSet(set, folder, exe ? exe : DLGSMITH_EXE), "")
+        << "seed " << seed << ", header included as " << set.headerSpelling << (set.dlgFiles ? ", .dlg files" : "")
+        << (set.userDlg ? ", another script's IDD_MAIN.dlg" : "") << ", depth " << set.depth;
+  }
+}
+
 // A length or count that one word holds is written whole up to 65,535 and
 // refused above, with the resource named and no file written: a version
 // block's lengths and a toolbar's button count.
