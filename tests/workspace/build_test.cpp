@@ -1130,7 +1130,7 @@ TEST(BuildDriver, ScriptInputsAreWhatTheCompilerListed) {
   f.driver->OnBuild(&f.project, true);
   ASSERT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
   std::vector<std::u16string> inputs;
-  ASSERT_TRUE(ScriptInputs(Join(res, u"app.rc"), f.Intermediate(u"app.res"), inputs));
+  ASSERT_TRUE(ListedInputs(Join(res, u"app.rc"), f.Intermediate(u"app.res"), inputs));
   EXPECT_EQ((std::vector<std::u16string>{port::FullPath(Join(res, u"ids.h")), port::FullPath(Join(res, u"data.bin"))}),
             inputs);
   auto rcCompiles = [&] {
