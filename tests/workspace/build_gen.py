@@ -838,15 +838,19 @@ class Project:
         what = ["header-restored", "script-header-restored", "zmount", "linker"][(self.seed + 3 * k) % 4]
         if what == "zmount" and not self.c.zmount_releases:
             what = "linker"
-        if what == "zmount":
-            self.c.replace_zmount(self.tick())
-            return what
-        if what == "linker":
-            self.c.replace_linker(self.tick())
-            return what
+        if what == "header-restored":
+            # In 纯净: a debug build's failed compile changes the debug data,
+            # which makes the next build compile every source anyway.
+            self.debug = False
+        # Built first, so that the change and its undoing are all there is.
         rc, out = self.build()
         self.expect_end(k, f"生成 before {what}", rc, out, True)
         if rc != 0:
+            return what
+        if what in ("zmount", "linker"):
+            (self.c.replace_zmount if what == "zmount" else self.c.replace_linker)(self.tick())
+            rc, out = self.build()
+            self.judge(k, f"生成 after the {what} was replaced", rc, out)
             return what
         if what == "header-restored":
             # The header of a source that compiles before the last source;
@@ -893,6 +897,8 @@ class Project:
         os.utime(broken, (t, t))
         if broken_stamp == t:
             os.utime(broken, (t + 1, t + 1))
+        rc, out = self.build()
+        self.judge(k, f"生成 after {what} and the error fixed", rc, out)
         return what
 
     def run(self, steps, keep_going):
