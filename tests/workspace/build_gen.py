@@ -842,12 +842,13 @@ class Project:
             # In 纯净: a debug build's failed compile changes the debug data,
             # which makes the next build compile every source anyway.
             self.debug = False
+        # Built first, so that the change and its undoing, or the replaced
+        # tool, are all that changed.
+        rc, out = self.build()
+        self.expect_end(k, f"生成 before {what}", rc, out, True)
+        if rc != 0:
+            return what
         if what in ("zmount", "linker"):
-            # Built first, so that the replaced tool is all that changed.
-            rc, out = self.build()
-            self.expect_end(k, f"生成 before {what}", rc, out, True)
-            if rc != 0:
-                return what
             (self.c.replace_zmount if what == "zmount" else self.c.replace_linker)(self.tick())
             rc, out = self.build()
             self.judge(k, f"生成 after the {what} was replaced", rc, out)
