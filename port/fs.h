@@ -277,5 +277,8 @@ void CloseModule(void* module);
 // The file name a module of this base name has on this system:
 // "zfl" gives "zfl.dll" on Windows and "libzfl.so" natively.
 std::u16string ModuleFileName(std::u16string_view baseName);
+// The full path of the loaded module (program or shared library) that
+// holds this address, as the system loaded it; empty when none does.
+std::u16string LoadedModulePath(const void* address);
 
 }  // namespace port

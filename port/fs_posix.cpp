@@ -339,5 +339,10 @@ void CloseModule(void* module) {
 std::u16string ModuleFileName(std::u16string_view baseName) {
   return u"lib" + std::u16string(baseName) + u".so";
 }
+std::u16string LoadedModulePath(const void* address) {
+  Dl_info info{};
+  if (!address || !dladdr(address, &info) || !info.dli_fname || !*info.dli_fname) return std::u16string();
+  return FullPath(FromUtf8(info.dli_fname));
+}
 
 }  // namespace port

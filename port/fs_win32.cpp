@@ -408,5 +408,18 @@ void CloseModule(void* module) {
   if (module) FreeLibrary(static_cast<HMODULE>(module));
 }
 std::u16string ModuleFileName(std::u16string_view baseName) { return std::u16string(baseName) + u".dll"; }
+std::u16string LoadedModulePath(const void* address) {
+  HMODULE module = nullptr;
+  if (!address || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                      static_cast<LPCWSTR>(address), &module))
+    return std::u16string();
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    DWORD n = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::u16string();
+    if (n < buffer.size()) return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), n);
+    buffer.resize(buffer.size() * 2);
+  }
+}
 
 }  // namespace port

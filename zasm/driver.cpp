@@ -3,7 +3,9 @@
 
 #include <iterator>
 
+#include "foundation/inputlist.h"
 #include "foundation/options.h"
+#include "port/fs.h"
 #include "port/port.h"
 #include "zasm/context.h"
 #include "zasm/language.h"
@@ -53,6 +55,7 @@ void ZasmAssemble(const CZasmOptions& options, CLexWordList& tokens) {
   ctx.errors.Reset();
 
   CZasmMacroPass pass(ctx);
+  pass.SetIncludeLog(&options.included);
   pass.Run(main, tokens);
   if (ctx.errors.GetErrorCount() > 0) return;
 
@@ -103,6 +106,18 @@ int ZasmMain(int argc, const char* const* argv) {
       (writer.SetDecoratedNames(true), !writer.Write(&error))) {
     // A layout or write failure leaves no object either.
     ToolPrintPathMessage(u"错误：目标文件 \"", options.objectPath, u"\" 无法打开!");
+    return -4;
+  }
+  // Beside the object, the list of what the assembly read (the source, the
+  // language file, every text file an include statement named, found or
+  // not): a build learns from it what the object depends on.
+  std::vector<std::u16string> read{port::FullPath(port::FromSystemCodePage(options.sourcePath)),
+                                   port::FullPath(port::FromSystemCodePage(options.languagePath))};
+  for (const std::u16string& path : options.included) read.push_back(port::FullPath(path));
+  std::u16string object = port::FromSystemCodePage(options.objectPath);
+  if (!port::WriteWholeFile(InputListPath(object), InputListText(read))) {
+    port::RemoveFile(object);
+    ToolPrintPathMessage(u"错误：目标文件 \"", options.objectPath, u".inputs\" 无法写入!");
     return -4;
   }
   return 0;

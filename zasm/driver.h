@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/toolcmdline.h"
 
@@ -14,6 +16,9 @@ class CLexWordList;
 struct CZasmOptions : CToolCommandArgs {
   // Set by the assembly when the debug-data file could not be written.
   mutable bool debugDataFailed = false;
+  // Every text file the source's include statements named (resolved,
+  // whether or not it could be read), in the order met.
+  mutable std::vector<std::u16string> included;
 };
 
 // Reads the command line: 1 ready to assemble; 0 the usage was printed;

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "foundation/inputlist.h"
 #include "foundation/options.h"
+#include "port/fs.h"
 #include "port/port.h"
 #include "zml/cmdline.h"
 #include "zml/errors.h"
@@ -123,6 +125,23 @@ static bool IsUtf8TextNotSystemCodePage(const char* path) {
   return wide && port::FromSystemCodePage(bytes) != port::FromUtf8(bytes);
 }
 
+// Leaves beside the object the list of what its compile read: the source,
+// the language file, every text file an include statement named (found or
+// not: one that appears later changes the object), the code-generation
+// library the code was made by and, for a form block, the form library. A
+// build learns from it what the object depends on without reading the
+// source again. false when the list cannot be written.
+static bool WriteInputList(CCompiler& compiler, const CCommandArgs& args,
+                           const std::vector<std::u16string>& included) {
+  std::vector<std::u16string> read{port::FullPath(port::FromSystemCodePage(args.sourcePath)),
+                                   port::FullPath(port::FromSystemCodePage(args.languagePath))};
+  for (const std::u16string& path : included) read.push_back(port::FullPath(path));
+  read.push_back(port::LoadedModulePath(reinterpret_cast<const void*>(&zmount_interface_MountInit)));
+  if (compiler.Parser().formBlock) read.push_back(FormLibraryPath());
+  std::u16string object = port::FromSystemCodePage(args.objectPath);
+  return port::WriteWholeFile(InputListPath(object), InputListText(read));
+}
+
 int ZmlMain(int argc, const char* const* argv) {
   // Destroyed in reverse order: compiler, option parser, arguments.
   CCommandArgs args;
@@ -133,6 +152,8 @@ int ZmlMain(int argc, const char* const* argv) {
   {
     CCompiler compiler;
     compiler.SetProgramFolder(&args.programFolder);
+    std::vector<std::u16string> included;
+    compiler.Source().SetIncludeLog(&included);
     if (!compiler.LoadLanguageFile(args.languagePath)) {
       ToolPrintPathMessage(u"错误：语言文件 \"", args.languagePath, u"\" 加载失败!");
       return -2;
@@ -159,6 +180,11 @@ int ZmlMain(int argc, const char* const* argv) {
     }
     if (!zmount_interface_OutPut(mount, args.objectPath)) {
       ToolPrintPathMessage(u"错误：目标文件 \"", args.objectPath, u"\" 无法打开!");
+      return -4;
+    }
+    if (!WriteInputList(compiler, args, included)) {
+      port::RemoveFile(port::FromSystemCodePage(args.objectPath));
+      ToolPrintPathMessage(u"错误：目标文件 \"", args.objectPath, u".inputs\" 无法写入!");
       return -4;
     }
     exitCode = compiler.Parser().formBlock ? 1 : 0;

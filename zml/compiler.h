@@ -46,5 +46,8 @@ class CCompiler {
   CMountContext* mount_ = nullptr;
 };
 
+// The form library a form block is compiled through (beside the program).
+std::u16string FormLibraryPath();
+
 // The program: command line to exit code.
 int ZmlMain(int argc, const char* const* argv);

@@ -40,7 +40,7 @@ class CFormLibrary {
     if (module_) port::CloseModule(module_);
   }
   bool Load() {
-    std::u16string path = port::ProgramFolder() + u"\\" + port::ModuleFileName(u"zfl");
+    std::u16string path = FormLibraryPath();
     if (port::ToSystemCodePage(path).size() >= kNarrowPathBuffer) return false;
     module_ = port::OpenModule(path);
     if (!module_) return false;
@@ -63,6 +63,8 @@ class CFormLibrary {
 };
 
 }  // namespace
+
+std::u16string FormLibraryPath() { return port::ProgramFolder() + u"\\" + port::ModuleFileName(u"zfl"); }
 
 CLexWord* CZMLParseWalk::NextNonBlankWord() {
   CLexWord* w = NextRaw();

@@ -52,6 +52,22 @@ class RecordingHost : public BuildHost {
       if (args[i] == u"--in-debug-file") debugData = args[i + 1];
     }
     if (!debugData.empty() && !MergeDebugData(source, debugData)) return 1;
+    // The compiler leaves the list of what it read beside the object: the
+    // source and the headers its include lines name.
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+      if (args[i] == u"--out-obj-file") {
+        std::string text;
+        port::ReadWholeFile(source, text);
+        std::vector<std::u16string> read{source};
+        std::u16string folder = source.substr(0, source.rfind(u'\\') + 1);
+        for (size_t at = 0, open; (open = text.find('<', at)) != std::string::npos;) {
+          size_t close = text.find('>', open);
+          if (close == std::string::npos) break;
+          read.push_back(folder + port::FromUtf8(text.substr(open + 1, close - open - 1)));
+          at = close + 1;
+        }
+        port::WriteWholeFile(InputListPath(args[i + 1]), InputListText(read));
+      }
     for (const std::u16string& a : args)
       if (a.compare(0, 5, u"/OUT:") == 0) port::WriteWholeFile(a.substr(5), "MZ program");
     // The resource compiler writes the .res and the list of what it read:

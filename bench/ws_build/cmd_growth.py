@@ -2,7 +2,7 @@
 """The short form of a benchmark that runs a whole program on generated
 input, for CI.
 
-    cmd_growth.py --sizes 2000,20000 [--limit 2] [--gen 'CMD'] --run 'CMD' [--run 'CMD']...
+    cmd_growth.py --sizes 2000,20000 [--limit 2] [--most N=COUNT]... [--gen 'CMD'] --run 'CMD' [--run 'CMD']...
 
 For each size N, in a scratch folder of its own, runs the generator if any (CMD
 with {n} replaced by N and {dir} by the folder), then each --run command
@@ -11,10 +11,9 @@ program, its start included): a count that what else the machine does
 cannot change. Fails (exit 1) when a command fails or prints to its error
 stream, or when a run's instructions per item at the largest size are more
 than LIMIT times those at the smallest (--items square: the items of size N
-are N x N, the pixels of a square image), or, given --most for a run (one
-per --run, in their order; 0 for none), when its instructions at the largest
-size are more than that fixed figure: a cost that must not pass what an
-earlier release spent, whatever its growth. Commands are split as a shell would
+are N x N, the pixels of a square image), and when a run's instructions at
+size N are more than COUNT of a --most N=COUNT (a fixed figure: what an
+earlier release spent on the same input). Commands are split as a shell would
 split them (no shell runs them); {bench} is this script's folder's parent
 (the bench folder).
 """
@@ -48,13 +47,12 @@ def main():
     # The items of size n when they are not n itself: "square" for the
     # pixels of an image n pixels wide and high.
     ap.add_argument("--items", choices=["n", "square"], default="n")
+    ap.add_argument("--most", action="append", default=[])
     ap.add_argument("--gen")
     ap.add_argument("--run", action="append", required=True)
-    ap.add_argument("--most", action="append", type=int, default=[])
     a = ap.parse_args()
-    if a.most and len(a.most) != len(a.run):
-        ap.error("give --most once for every --run, or not at all")
     sizes = [int(s) for s in a.sizes.split(",")]
+    most = {int(k): int(v) for k, v in (m.split("=") for m in a.most)}
     cost = {}  # (run index, size) -> instructions
     failed = False
     with tempfile.TemporaryDirectory(prefix="bench_cmd_growth.") as scratch:
@@ -92,11 +90,14 @@ def main():
         print(f"{cmd}: {cost[(i, small)]:,} instructions at {small}, {cost[(i, large)]:,} at {large}; "
               f"per item x{ratio:.2f} ({verdict})")
         failed = failed or ratio > a.limit
-        most = a.most[i] if a.most else 0
-        if most:
-            over = cost[(i, large)] > most
-            print(f"{cmd}: {cost[(i, large)]:,} instructions at {large}, fixed figure {most:,} "
-                  f"({'more: FAILED' if over else 'ok'})")
+        for n, figure in sorted(most.items()):
+            if (i, n) not in cost:
+                print(f"{cmd}: not measured at {n}")
+                failed = True
+                continue
+            over = cost[(i, n)] > figure
+            print(f"{cmd}: {cost[(i, n)]:,} instructions at {n}, at most {figure:,} "
+                  f"({'more: fails' if over else 'ok'}, x{cost[(i, n)] / figure:.2f})")
             failed = failed or over
     return 1 if failed else 0
 

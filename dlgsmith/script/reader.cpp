@@ -261,6 +261,8 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   std::replace(name.begin(), name.end(), u'/', u'\\');
   std::u16string path;
   bool viaSearch = false;
+  // The places looked at before the file was found are inputs too: a
+  // header written there later is the one read next time.
   auto lookup = [&]() {
     for (const std::u16string& folder : searchList) {
       std::u16string candidate = JoinPath(folder, name);
@@ -269,6 +271,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
         viaSearch = true;
         return true;
       }
+      filesRead.push_back(port::FullPath(candidate));
     }
     return false;
   };
@@ -279,6 +282,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   } else {
     path = JoinPath(currentFolder, name);
     if (!port::FileExists(path)) {
+      filesRead.push_back(port::FullPath(path));
       path.clear();
       lookup();
     } else {

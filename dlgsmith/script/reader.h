@@ -41,8 +41,10 @@ struct ExpressionResult {
 ExpressionResult EvaluateScriptExpression(std::u16string_view text, bool preprocessing, bool style);
 
 // The files the last script read took (full paths, first read first): the
-// script, the files it includes and the files its resources are kept in.
-// A file skipped by a conditional section or never found is not among them.
+// script, the files it includes and the files its resources are kept in,
+// each include preceded by the places it was looked for first and not
+// found (beside the including file, earlier folders of the include path).
+// A file skipped by a conditional section is not among them.
 const std::vector<std::u16string>& ScriptFilesRead();
 
 // The object-like macros read by the last script (name to body).

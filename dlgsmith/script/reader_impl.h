@@ -181,7 +181,9 @@ class ScriptReader {
   bool includePathFlag = false;
   std::set<std::u16string> active;       // macros being expanded or evaluated
   std::vector<std::u16string> openFiles;  // files being read (include cycles)
-  std::vector<std::u16string> filesRead;  // every file the read took, full paths, in order
+  // Every file the read took, and every place an include was looked for
+  // before its file was found, full paths, in order.
+  std::vector<std::u16string> filesRead;
   int nesting = 0;                        // expansion and evaluation depth
   int conditionalDepth = 0;               // #if sections open
   int argumentDepth = 0;                  // arguments of function-like macros being expanded

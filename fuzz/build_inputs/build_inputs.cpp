@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::u16string output = port::FromUtf8(ScratchFolder() + "/scratch.res");
     port::WriteWholeFile(InputListPath(output), body);
     std::vector<std::u16string> inputs;
-    if (!ScriptInputs(u"\\src\\app.rc", output, inputs) || inputs.size() > paths.size()) __builtin_trap();
+    if (!ListedInputs(u"\\src\\app.rc", output, inputs) || inputs.size() > paths.size()) __builtin_trap();
   }
   return 0;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Generated check of the IDE's build driver, judged by a clean rebuild.
 
-    build_gen.py ZT_WS ZML_DIR ZT_RUN SOURCE_DIR [--zdbg ZDBG] [--dlgsmith DLGSMITH] [--seeds N,M,...]
-                 [--steps K] [--all]
+    build_gen.py ZT_WS ZML_DIR ZT_RUN SOURCE_DIR [--zdbg ZDBG] [--dlgsmith DLGSMITH] [--zmount LIBRARY]
+                 [--seeds N,M,...] [--steps K] [--all]
 
 For each fixed seed it draws a project (sources in sub-folders sharing
 headers, resource scripts with an include and data files; a console program,
@@ -44,6 +44,16 @@ resource compiler: the project's own Dlgsmith (--dlgsmith) or the stand-in
 over llvm-rc. Where Dlgsmith compiled, the files it listed as read for
 forms.rc must be the files windres and llvm-rc open for the same script
 (strace), with the resources equal a clean 重新生成's after each 生成.
+
+Each step also draws, in turn, a failed build between a change and its
+undoing: a header of the sources changed while a source that compiles
+after one reading it has a typing error, 生成 failing there, then the header
+put back with its old time and the error fixed; the same for the header a
+resource script reads, with a script that compiles after it broken; ZML's
+code-generation library (--zmount: a copy found through LD_LIBRARY_PATH)
+replaced by another release, whose objects name their code section
+otherwise; the linker replaced by another release, which links programs
+with another stack size.
 
 BUILD_GEN_VERBOSE=1 prints each build's output and what was compared;
 BUILD_GEN_KEEP=FOLDER keeps the two files of each byte difference there.
@@ -110,7 +120,7 @@ def opened_files(argv, cwd):
 
 
 class Check:
-    def __init__(self, zt, zmldir, ztrun, src, root, zdbg=None, dlgsmith=None):
+    def __init__(self, zt, zmldir, ztrun, src, root, zdbg=None, dlgsmith=None, zmount=None):
         self.zt, self.zmldir, self.ztrun, self.src, self.root = zt, zmldir, ztrun, src, root
         self.dlgsmith = dlgsmith
         self.zdbg = zdbg
@@ -146,6 +156,24 @@ class Check:
                         "-l", os.path.join(lib, "ZFL.lib")], check=True)
         with open(os.path.join(self.prog, "zml/ZFL.dll"), "wb") as f:
             f.write(b"MZ the form library\n")
+        # ZML's code-generation library, from a folder of the check's own
+        # (LD_LIBRARY_PATH, as ZMount.dll beside ZML.exe), in two releases:
+        # the other one names the code section of its objects ".codf".
+        self.zmount, self.zmount_releases = None, None
+        if zmount:
+            folder = os.path.join(root, "zm")
+            os.makedirs(folder)
+            self.zmount = os.path.join(folder, os.path.basename(zmount))
+            with open(zmount, "rb") as f:
+                data = f.read()
+            at = data.find(".code".encode("utf-16-le"))
+            other = data[:at + 8] + b"f" + data[at + 9:] if at > 0 else None
+            self.zmount_releases = [data, other] if other else None
+            self.zmount_release = 0
+            with open(self.zmount, "wb") as f:
+                f.write(data)
+            os.environ["LD_LIBRARY_PATH"] = folder + os.pathsep + os.environ.get("LD_LIBRARY_PATH", "")
+        self.linker_release = 0
 
     def use_resource_compiler(self, real):
         """The project's own Dlgsmith (True) or the stand-in over llvm-rc."""
@@ -171,6 +199,29 @@ class Check:
         with open(placed, "w") as f:
             f.write("#!/bin/sh\n" + body + "\n")
         os.chmod(placed, 0o755)
+
+    def replace_zmount(self, stamp):
+        """The other release of the code-generation library, at a new time."""
+        self.zmount_release = 1 - self.zmount_release
+        os.remove(self.zmount)
+        with open(self.zmount, "wb") as f:
+            f.write(self.zmount_releases[self.zmount_release])
+        os.utime(self.zmount, (stamp, stamp))
+
+    def replace_linker(self, stamp):
+        """Another release of the linker at its path: it links with another
+        stack size (other program bytes, the same behaviour)."""
+        real, placed = self.tools["link"]
+        self.linker_release += 1
+        with open(real) as f:
+            text = f.read()
+        size = 0x100000 + 0x10000 * (self.linker_release % 8 + 1)
+        text = text.replace("/SAFESEH:NO /NODEFAULTLIB", f"/STACK:{size:#x} /SAFESEH:NO /NODEFAULTLIB")
+        os.remove(placed)
+        with open(placed, "w") as f:
+            f.write(text)
+        os.chmod(placed, 0o755)
+        os.utime(placed, (stamp, stamp))
 
     def zt_ws(self, *args):
         r = subprocess.run([self.zt, *args], capture_output=True, cwd=self.root)
@@ -231,6 +282,8 @@ class Project:
         # header and one of a header the steps edit, both inside block
         # comments; a compiler replaced between builds; an include that goes.
         self.wrng = random.Random(seed * 1000 + 17)
+        # And the failed builds between a change and its undoing.
+        self.trng = random.Random(seed * 1000 + 19)
         self.tool_version = 0
         self.tmp_header = None  # the header that includes inc/tmp.zmh
         # The script written the ways the compilers accept (forms.rc), and
@@ -767,6 +820,88 @@ class Project:
                 self.c.problem(self.seed, k, f"a header named only in comments changed: the build made {self.made(out)}")
         return what
 
+    def walk(self, folder, ext):
+        """The files of a kind in the order the build walks the folder
+        (the file system's order, sub-folders where they are met)."""
+        found = []
+        for name in os.listdir(folder):
+            path = os.path.join(folder, name)
+            if os.path.isdir(path) and not os.path.islink(path):
+                found += self.walk(path, ext)
+            elif name.lower().endswith(ext):
+                found.append(path)
+        return found
+
+    def undo_step(self, k):
+        """A failed build between a change and its undoing (a header put back
+        with its old time), or a tool replaced by another release, in turn."""
+        what = ["header-restored", "script-header-restored", "zmount", "linker"][(self.seed + 3 * k) % 4]
+        if what == "zmount" and not self.c.zmount_releases:
+            what = "linker"
+        if what == "header-restored":
+            # In 纯净: a debug build's failed compile changes the debug data,
+            # which makes the next build compile every source anyway.
+            self.debug = False
+        # Built first, so that the change and its undoing, or the replaced
+        # tool, are all that changed.
+        rc, out = self.build()
+        self.expect_end(k, f"生成 before {what}", rc, out, True)
+        if rc != 0:
+            return what
+        if what in ("zmount", "linker"):
+            (self.c.replace_zmount if what == "zmount" else self.c.replace_linker)(self.tick())
+            rc, out = self.build()
+            self.judge(k, f"生成 after the {what} was replaced", rc, out)
+            return what
+        if what == "header-restored":
+            # The header of a source that compiles before the last source;
+            # the last one broken.
+            order = self.walk(self.code, ".zmp")
+            broken = order[-1]
+            readers = [header for rel, _, header in self.funcs.values() if self.path(rel) in order[:-1]]
+            header = self.trng.choice(sorted(set(readers) or self.headers))
+            value = self.headers[header]
+            path = self.path(header)
+            with open(path, "rb") as f:
+                kept = f.read()
+            stamp = os.stat(path).st_mtime
+            self.headers[header] = (value + self.trng.randint(1, 8)) % 10
+            self.write_header(header)
+        else:
+            # res.h, read by app.rc; the script after app.rc broken (the last one).
+            order = self.walk(self.res, ".rc")
+            broken = order[-1]
+            path = self.path("res.h", self.res)
+            with open(path, "rb") as f:
+                kept = f.read()
+            stamp = os.stat(path).st_mtime
+            write(path, f"#define IDS_A {self.ids + 50}\n", self.tick())
+        with open(broken, "rb") as f:
+            whole = f.read()
+        broken_stamp = os.stat(broken).st_mtime
+        with open(broken, "ab") as f:
+            line = '9 RCDATA "no-such-file.bin"\n'
+            utf16 = self.rc_encoding == "utf-16" and not broken.endswith("forms.rc")
+            f.write(b"@@@\n" if broken.endswith(".zmp") else line.encode("utf-16-le" if utf16 else "ascii"))
+        os.utime(broken, (self.tick(), self.clock))
+        rc, out = self.build()
+        self.expect_end(k, f"生成 with a changed header and {os.path.basename(broken)} broken", rc, out, False)
+        # Put back from a copy that keeps its time; the error fixed.
+        with open(path, "wb") as f:
+            f.write(kept)
+        os.utime(path, (stamp, stamp))
+        if what == "header-restored":
+            self.headers[header] = value
+        with open(broken, "wb") as f:
+            f.write(whole)
+        t = self.tick()
+        os.utime(broken, (t, t))
+        if broken_stamp == t:
+            os.utime(broken, (t + 1, t + 1))
+        rc, out = self.build()
+        self.judge(k, f"生成 after {what} and the error fixed", rc, out)
+        return what
+
     def run(self, steps, keep_going):
         c = self.c
         rc, out = self.build()
@@ -815,6 +950,7 @@ class Project:
             source = self.source_step(k)
             if source:
                 kind += ", " + source
+            kind += ", " + self.undo_step(k)
             kind += ", " + self.forms_step(k)
             extra = self.record_step(k)
             kind += ", " + extra
@@ -902,7 +1038,7 @@ def main():
         print(__doc__)
         return 2
     zt, zmldir, ztrun, src = (os.path.abspath(a) for a in args[:4])
-    seeds, steps, keep_going, zdbg, dlgsmith = [1, 2, 3, 5, 7, 33, 40], 10, False, None, None
+    seeds, steps, keep_going, zdbg, dlgsmith, zmount = [1, 2, 3, 5, 7, 33, 40], 10, False, None, None, None
     rest = args[4:]
     while rest:
         a = rest.pop(0)
@@ -916,6 +1052,8 @@ def main():
             zdbg = os.path.abspath(rest.pop(0))
         elif a == "--dlgsmith":
             dlgsmith = os.path.abspath(rest.pop(0))
+        elif a == "--zmount":
+            zmount = os.path.abspath(rest.pop(0))
     for tool in ("lld-link", "llvm-rc", "llvm-readobj", "llvm-dlltool", "iconv", "strace"):
         if not shutil.which(tool):
             print(f"{tool} is not installed")
@@ -923,7 +1061,7 @@ def main():
     os.environ["LC_ALL"] = "C"
     root = tempfile.mkdtemp(prefix="build_gen.")
     try:
-        check = Check(zt, zmldir, ztrun, src, root, zdbg, dlgsmith)
+        check = Check(zt, zmldir, ztrun, src, root, zdbg, dlgsmith, zmount)
         for seed in seeds:
             Project(check, seed).run(steps, keep_going)
             if check.problems and not keep_going:

@@ -1172,7 +1172,7 @@ TEST(BuildDriver, ScriptInputsAreWhatTheCompilerListed) {
   f.driver->OnBuild(&f.project, true);
   ASSERT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
   std::vector<std::u16string> inputs;
-  ASSERT_TRUE(ScriptInputs(Join(res, u"app.rc"), f.Intermediate(u"app.res"), inputs));
+  ASSERT_TRUE(ListedInputs(Join(res, u"app.rc"), f.Intermediate(u"app.res"), inputs));
   EXPECT_EQ((std::vector<std::u16string>{port::FullPath(Join(res, u"ids.h")), port::FullPath(Join(res, u"data.bin"))}),
             inputs);
   auto rcCompiles = [&] {
@@ -1461,3 +1461,120 @@ TEST(BuildDriver, OpenDocumentsTheBuildReadsAreSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+// A compiler that leaves the list of what it read beside the object, as
+// ZML does: the source, the header its first line names ("// reads: NAME",
+// beside the source) and the code-generation library ZMount.dll beside it.
+int WriteOutputsAndList(const std::vector<std::u16string>& args, int code = 0) {
+  int r = WriteOutputs(args, code);
+  std::u16string object = After(args, u"--out-obj-file"), source = After(args, u"--in-source-file");
+  if (object.empty()) return r;
+  std::u16string text = port::FromSystemCodePage(wst::ReadAll(source));
+  std::vector<std::u16string> read{port::FullPath(source)};
+  const std::u16string mark = u"// reads: ";
+  if (text.compare(0, mark.size(), mark) == 0) {
+    std::u16string name = text.substr(mark.size(), text.find(u'\n') - mark.size());
+    read.push_back(port::FullPath(Join(source.substr(0, source.rfind(u'\\')), name)));
+  }
+  std::u16string compiler = args[0];
+  read.push_back(Join(compiler.substr(0, compiler.rfind(u'\\')), u"ZMount.dll"));
+  port::WriteWholeFile(InputListPath(object), InputListText(read));
+  return r;
+}
+
+}  // namespace
+
+// Each object is recorded with the versions of what its own compile read,
+// when that compile ends. A header changed while another source has an
+// error: 生成 compiles the first with the new header and fails at the
+// second; the header put back with its old time (a restore from a backup)
+// and the error fixed, 生成 compiles the first again, whether the compiler
+// lists what it read or the build asks its reader.
+TEST(BuildDriver, AFailedBuildKeepsWhatEachObjectWasCompiledFrom) {
+  for (bool lists : {false, true}) {
+    SCOPED_TRACE(lists ? "the compiler lists what it read" : "the build reads the sources");
+    Fixture f(lists ? "restored-listed" : "restored");
+    // The first compiled source of the walk reads h.zmh; the other one fails when marked.
+    f.Write(f.Code(u"h.zmh"), u"整数32 基 = 3;\n");
+    f.Write(f.Code(u"a.zmp"), u"// reads: h.zmh\n.包含文本 <.\\h.zmh>\n");
+    f.Write(f.Code(u"b.zmp"), u"// reads: h.zmh\n.包含文本 <.\\h.zmh>\n");
+    bool broken = false;
+    f.host->script = [&](const std::vector<std::u16string>& a) {
+      return lists ? WriteOutputsAndList(a) : WriteOutputs(a);
+    };
+    f.driver->OnBuild(&f.project, true);
+    f.driver->OnBuild(&f.project, true);
+    ASSERT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+    // The source the walk compiles second fails.
+    std::vector<std::u16string> order;
+    for (const auto& l : f.host->lines)
+      if (l.find(u"--in-source-file") != std::u16string::npos) order.push_back(l);
+    ASSERT_EQ(2u, order.size());
+    std::u16string second = order[1].find(f.Code(u"b.zmp")) != std::u16string::npos ? f.Code(u"b.zmp") : f.Code(u"a.zmp");
+    f.host->script = [&](const std::vector<std::u16string>& a) {
+      if (broken && After(a, u"--in-source-file") == second) return -3;
+      return lists ? WriteOutputsAndList(a) : WriteOutputs(a);
+    };
+    wst::Run("cp -p " + wst::Quoted(f.Code(u"h.zmh")) + " " + wst::Quoted(f.Code(u"h.keep")));
+    f.Write(f.Code(u"h.zmh"), u"整数32 基 = 5;\n");
+    f.Touch(f.Code(u"h.zmh"), 10);
+    f.Touch(second, 10);
+    broken = true;
+    f.host->lines.clear();
+    f.driver->OnBuild(&f.project, true);
+    EXPECT_FALSE(f.driver->lastCommandSucceeded());
+    EXPECT_EQ(2, f.Compiles()) << port::ToUtf8(f.host->output);
+    // Put back with its old time; the error fixed.
+    wst::Run("cp -p " + wst::Quoted(f.Code(u"h.keep")) + " " + wst::Quoted(f.Code(u"h.zmh")));
+    broken = false;
+    f.Touch(second, 20);
+    f.host->lines.clear();
+    f.driver->OnBuild(&f.project, true);
+    EXPECT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+    EXPECT_EQ(2, f.Compiles()) << port::ToUtf8(f.host->output);
+    f.host->lines.clear();
+    f.driver->OnBuild(&f.project, true);
+    EXPECT_EQ(0, f.Compiles()) << port::ToUtf8(f.host->output);
+    EXPECT_EQ(0, f.Links()) << port::ToUtf8(f.host->output);
+  }
+}
+
+// A tool is all of its files: a code-generation library the compiler
+// listed as run, or the linker, replaced by another release (other bytes,
+// another time), compiles or links again; with nothing changed a build
+// with lists reads no source.
+TEST(BuildDriver, ReplacedLibraryOrLinkerBuildsAgain) {
+  Fixture f("replaced");
+  f.Write(f.Code(u"a.zmp"), u"x\n");
+  f.Write(f.Code(u"b.zmp"), u"y\n");
+  f.host->script = [](const std::vector<std::u16string>& a) { return WriteOutputsAndList(a); };
+  f.driver->OnBuild(&f.project, true);
+  ASSERT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+  std::u16string zmount = Join(f.program, u"zml\\ZMount.dll");
+  f.Write(zmount, u"release 1");
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(2, f.Compiles()) << port::ToUtf8(f.host->output);  // the library appeared where ZML looked
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(0, f.Compiles()) << port::ToUtf8(f.host->output);
+  EXPECT_EQ(0, f.Links());
+  f.Write(zmount, u"release 2");
+  f.Touch(zmount, 10);
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(2, f.Compiles()) << port::ToUtf8(f.host->output);
+  // The linker: links again, compiles nothing.
+  std::u16string linker = Join(f.program, u"zasm\\link.exe");
+  f.Write(linker, u"another linker");
+  f.Touch(linker, 20);
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(0, f.Compiles()) << port::ToUtf8(f.host->output);
+  EXPECT_EQ(1, f.Links()) << port::ToUtf8(f.host->output);
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(0, f.Compiles() + f.Links()) << port::ToUtf8(f.host->output);
+}

@@ -251,4 +251,47 @@ TEST_F(ZtWsBuild, ScriptInputsAreWhatDlgsmithRead) {
     ASSERT_EQ(0, Build(" --rebuild", &out)) << out;
   }
 }
+
+// A header Dlgsmith found through its include paths, later shadowed by one
+// written where it looks first (beside the script for a quoted name, an
+// earlier folder of the include path), compiles the script again; the
+// places it looked are inputs as the files it read are.
+TEST_F(ZtWsBuild, HeaderWrittenWhereDlgsmithLooksFirst) {
+  std::string out;
+  std::u16string tool = Join(root_, u"prog\\Dlgsmith");
+  // A copy: Dlgsmith reads its settings and include paths beside itself.
+  ASSERT_EQ(0, wst::Run("rm -f '" + port::NativePath(tool) + "/Dlgsmith.exe' && cp '" +
+                            std::string(ZT_DLGSMITH_TOOL) + "' '" + port::NativePath(tool) + "/Dlgsmith.exe'",
+                        &out))
+      << out;
+  port::WriteWholeFile(Join(tool, u"Dlgsmith.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n    <includes>\n"
+                       "        <include path=\"first\" />\n        <include path=\"second\" />\n"
+                       "    </includes>\n</config>\n");
+  port::CreateFolderPath(Join(tool, u"first"));
+  port::CreateFolderPath(Join(tool, u"second"));
+  port::WriteWholeFile(Join(tool, u"second\\ids.h"), "#define IDS_A 7\n");
+  port::WriteWholeFile(Join(tool, u"second\\more.h"), "#define IDS_B 9\n");
+  std::u16string res = Join(project_, u"资源");
+  port::CreateFolderPath(res);
+  port::WriteWholeFile(Join(res, u"app.rc"), "#include \"ids.h\"\n#include <more.h>\nSTRINGTABLE\nBEGIN\n"
+                                              "  IDS_A \"a\"\n  IDS_B \"b\"\nEND\n");
+  ASSERT_EQ(0, Build("", &out)) << out;
+  ASSERT_NE(std::string::npos, out.find("\napp.rc\n")) << out;
+  struct Step {
+    const char* what;
+    std::u16string file;
+  } steps[] = {{"ids.h written beside the script", Join(res, u"ids.h")},
+               {"more.h written in the first include folder", Join(tool, u"first\\more.h")}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_EQ(0, Build("", &out)) << out;
+    EXPECT_EQ(std::string::npos, out.find("app.rc")) << out;
+    port::WriteWholeFile(step.file, "#define IDS_A 8\n#define IDS_B 10\n");
+    ASSERT_EQ(0, Build("", &out)) << out;
+    EXPECT_NE(std::string::npos, out.find("\napp.rc\n")) << out;
+  }
+  ASSERT_EQ(0, Build("", &out)) << out;
+  EXPECT_EQ(std::string::npos, out.find("app.rc")) << out;
+}
 #endif

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/support/perun.h"
+#include "port/fs.h"
 #include "zasm_fixture.h"
 
 namespace {
@@ -40,6 +41,18 @@ TEST_P(AsmExamples, AssembleLinkAndRun) {
   WriteFileBytes(dir + "/" + c.file, ReadAll(examples + c.file));
   std::string out;
   ASSERT_EQ(0, RunZasm({"-s", dir + "/" + c.file, "-l", DefaultLanguageFile(), "-o", dir + "/p.obj"}, out)) << out;
+  // Beside the object, the list of what the assembly read: the source, the
+  // language file, then the headers its includes named.
+  {
+    auto full = [](const std::string& path) { return port::ToUtf8(port::FullPath(port::FromUtf8(path))); };
+    std::istringstream list(ReadAll(dir + "/p.obj.inputs"));
+    std::vector<std::string> read;
+    for (std::string l; std::getline(list, l);) read.push_back(l);
+    ASSERT_LE(3u, read.size()) << c.file;
+    EXPECT_EQ(full(dir + "/" + c.file), read[0]);
+    EXPECT_EQ(full(DefaultLanguageFile()), read[1]);
+    for (size_t i = 2; i < read.size(); ++i) EXPECT_EQ(".zah", read[i].substr(read[i].size() - 4)) << read[i];
+  }
   std::string libs = std::string(ZASM_PROGRAM_DIR) + "/lib/";
   int rc = 0;
   std::string link = ToolOutput("/usr/bin/lld-link", {"/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE",

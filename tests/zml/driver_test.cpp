@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "foundation/options.h"
+#include "port/fs.h"
 #include "zml/cmdline.h"
 #include "zml/output.h"
 #include "zml_fixture.h"
@@ -155,6 +156,38 @@ TEST(Driver, CompilesThroughZMount) {
   EXPECT_EQ(-4, rc);
   EXPECT_EQ(IconvGbk("错误：调试数据文件 \"" + dir + "/no/such/dir/x.zdb\" 无法写入!"), out);
   EXPECT_FALSE(FileExistsAt(dir + "/b.obj"));
+}
+
+// Beside the object, the list of what the compile read: the source, the
+// language file, every header an include statement named (a shipped one
+// from the Include folder beside the program), and the code-generation
+// library the code was made by, where the system loaded it from; a header
+// named only inside a comment is none of them.
+TEST(Driver, LeavesTheListOfWhatItRead) {
+  std::string dir = MakeScratchDir("driver_inputs");
+  WriteFileBytes(dir + "/h.zmh", Sys("整数32 基 = 3;\n"));
+  WriteFileBytes(dir + "/a.zmp", Sys(".包含文本 <*kernel32.zmh>\n/* .包含文本 <gone.zmh> */\n.包含文本 <h.zmh>\n"
+                                     "函数 f(整数32 v) => 整数32\n{\n    返回 v + 基;\n}\n"));
+  std::string out;
+  ASSERT_EQ(0, RunZml({"-s", dir + "/a.zmp", "-l", DefaultLanguageFile(), "-o", dir + "/o.obj"}, out)) << out;
+  std::ifstream in(dir + "/o.obj.inputs", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  auto full = [](const std::string& path) { return port::ToUtf8(port::FullPath(port::FromUtf8(path))); };
+  ASSERT_EQ(6u, lines.size()) << out;
+  EXPECT_EQ(full(dir + "/a.zmp"), lines[0]);
+  EXPECT_EQ(full(DefaultLanguageFile()), lines[1]);
+  EXPECT_EQ(full(std::string(ZML_PROGRAM_DIR) + "/Include/kernel32.zmh"), lines[2]);
+  EXPECT_EQ(full(std::string(ZML_PROGRAM_DIR) + "/Include/types.zmh"), lines[3]);  // kernel32.zmh's own
+  EXPECT_EQ(full(dir + "/h.zmh"), lines[4]);
+  EXPECT_NE(std::string::npos, lines[5].find(port::ToUtf8(port::ModuleFileName(u"zmount")))) << lines[5];
+  EXPECT_TRUE(port::FileExists(port::FromUtf8(lines[5]))) << lines[5];
+  // A failed compile leaves neither.
+  WriteFileBytes(dir + "/a.zmp", Sys("@@@\n"));
+  std::remove((dir + "/o.obj").c_str());
+  std::remove((dir + "/o.obj.inputs").c_str());
+  EXPECT_EQ(-3, RunZml({"-s", dir + "/a.zmp", "-l", DefaultLanguageFile(), "-o", dir + "/o.obj"}, out));
+  EXPECT_FALSE(FileExistsAt(dir + "/o.obj.inputs"));
 }
 
 // A large global compiles into the object's data bytes, zeros where it has

@@ -207,7 +207,6 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
   objectSources_.clear();
   toolVersions_.clear();
   inputsRemoved_ = false;
-  pendingIncludes_.clear();
   ModeRecordScope modeRecord(project, debug);
   std::u16string codeDir = project.GetCodeDir();
   if (codeDir.empty()) {
@@ -296,16 +295,6 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
     succeeded_ = false;
     return -1;
   }
-  // The includes' times enter the record once every source that reads them
-  // has compiled: a header changed for one source is changed for all.
-  for (const auto& [path, time] : pendingIncludes_) {
-    int i = project.buildRecord->FindEntry(path);
-    if (i >= 0 && project.buildRecord->SourceTime(i) == time) continue;
-    if (i >= 0) project.buildRecord->SetTimes(i, time, project.buildRecord->ObjectTime(i));
-    else project.buildRecord->Append(path, time, u"");
-    buildRecordChanged_ = true;
-  }
-  pendingIncludes_.clear();
   if (debug_) RecordDebugData(*project.buildRecord, debugData);
   return count;
 }
@@ -480,8 +469,8 @@ void BuildDriver::RemoveStaleOutputs(CProjectInfo& project, const ProjectSources
       for (bool debug : {true, false}) {
         std::u16string folder = project.GetIntermediateDir(debug);
         if (!folder.empty()) host_.RemoveFile(WithBackslash(folder) + output);
-        // And the list of what the script's compile read, which goes with it.
-        if (!folder.empty() && script) host_.RemoveFile(InputListPath(WithBackslash(folder) + output));
+        // And the list of what its compile read, which goes with it.
+        if (!folder.empty()) host_.RemoveFile(InputListPath(WithBackslash(folder) + output));
       }
     record.Remove(i);
   }
@@ -570,10 +559,15 @@ int BuildDriver::CompileSource(CProjectInfo& project, const std::u16string& sour
   if (!NeedsCompile(compiler, includes, project, source, object, tools) && !rebuild) return -1;
   // Taken before the run: a file saved during its compile compiles again.
   std::u16string sourceTime = FileVersionText(source);
+  InputVersions before = VersionsOf(includes);
   int code = tools_.RunCompiler(debugDataPath, compiler, object, source, language, debug_);
   if (code < 0) return 0;
   if (code == 1) project.formCompiled = 1;
-  UpdateBuildRecord(includes, project, source, sourceTime, object, tools);
+  // What this run read, as the compiler listed it (a compiler that lists
+  // nothing: what its reader says the source includes).
+  std::vector<std::u16string> read;
+  if (!ListedInputs(source, object, read)) read = includes;
+  UpdateBuildRecord(ReadVersions(read, before), project, source, sourceTime, object, tools);
   return 1;
 }
 
@@ -590,11 +584,12 @@ int BuildDriver::CompileResource(CProjectInfo& project, const std::u16string& sc
   bool needed = NeedsCompile(tool, includes, project, script, output, tools);
   if (!needed && !rebuild) return -1;
   std::u16string scriptTime = FileVersionText(script);
+  InputVersions before = VersionsOf(includes);
   if (!tools_.RunResourceCompiler(tool, script, output)) return 0;
   // What this run read, as the compiler listed it.
-  includes.clear();
-  ScanResourceInputs(script, output, includes);
-  UpdateBuildRecord(includes, project, script, scriptTime, output, tools);
+  std::vector<std::u16string> read;
+  ScanResourceInputs(script, output, read);
+  UpdateBuildRecord(ReadVersions(read, before), project, script, scriptTime, output, tools);
   return 1;
 }
 
@@ -605,25 +600,46 @@ std::u16string BuildDriver::ResourceOutputPath(CProjectInfo& project, const std:
 bool BuildDriver::NeedsCompile(const std::u16string& tool, std::vector<std::u16string>& includes,
                                CProjectInfo& project, const std::u16string& input, const std::u16string& output,
                                const std::u16string& tools) {
-  // The includes are always scanned, so that a source compiled for another
-  // reason records them too and the next build has nothing to do.
+  // The inputs are always taken, so that a source compiled for another
+  // reason has their versions before its run. A source's are what its
+  // compiler listed beside the object at its last run: nothing is read but
+  // that list and the files' times. Only without a list (a compiler that
+  // writes none) is the source read by its compiler's reader.
   bool scanned = LowerExtension(input) == u"rc" ? ScanResourceInputs(input, output, includes)
-                                                 : ScanIncludes(input, tool, includes);
+                                                 : ListedInputs(input, output, includes) ||
+                                                       ScanIncludes(input, tool, includes);
   if (!PathExists(output, false)) return true;
   const CBuildRecord& record = *project.buildRecord;
   int entry = record.FindEntry(input);
   if (entry < 0) return true;
   if (FileVersionText(input) != record.SourceTime(entry)) return true;
-  // The output's version with the tools that made it: an output of other
-  // tools (another release, path or language file), or one recorded
-  // without its tools (an earlier release's record), is stale.
-  if (OutputVersion(output, tools) != record.ObjectTime(entry)) return true;
   if (!scanned) return true;
-  // The record's include times change only at the end of a whole compile,
-  // so every source of this build sees a changed header as changed.
-  for (const std::u16string& include : includes)
-    if (IsRecordedFileChanged(record, include)) return true;
-  return false;
+  // The output's version with the tools that made it and the versions of
+  // what its own compile read: an output of other tools (another release,
+  // path or language file), one whose inputs changed since (even to a
+  // version another output was compiled from, as a header put back after a
+  // failed build), or one recorded without them (an earlier release's
+  // record), is stale.
+  return OutputVersion(output, tools + u" " + ToolStateText(includes)) != record.ObjectTime(entry);
+}
+
+BuildDriver::InputVersions BuildDriver::VersionsOf(const std::vector<std::u16string>& files) {
+  InputVersions versions;
+  for (const std::u16string& f : files) versions.emplace(f, FileVersionText(f));
+  return versions;
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> BuildDriver::ReadVersions(
+    const std::vector<std::u16string>& read, const InputVersions& before) {
+  // A file's version before the run where it was known then: one saved
+  // during the compile is seen as changed next time.
+  std::vector<std::pair<std::u16string, std::u16string>> versions;
+  versions.reserve(read.size());
+  for (const std::u16string& f : read) {
+    auto it = before.find(f);
+    versions.emplace_back(f, it != before.end() ? it->second : FileVersionText(f));
+  }
+  return versions;
 }
 
 bool BuildDriver::ScanResourceInputs(const std::u16string& file, const std::u16string& output,
@@ -631,7 +647,7 @@ bool BuildDriver::ScanResourceInputs(const std::u16string& file, const std::u16s
   // The files the resource compiler read at its last run, as it listed
   // them beside the output: none of it is read again here. Without a list
   // the script compiles again.
-  return ScriptInputs(file, output, includes);
+  return ListedInputs(file, output, includes);
 }
 
 bool BuildDriver::ScanIncludes(const std::u16string& file, const std::u16string& tool,
@@ -666,18 +682,26 @@ std::u16string BuildDriver::ToolsVersion(const std::vector<std::u16string>& file
   return it->second;
 }
 
-void BuildDriver::UpdateBuildRecord(const std::vector<std::u16string>& includes, CProjectInfo& project,
-                                    const std::u16string& input, const std::u16string& inputTime,
-                                    const std::u16string& output, const std::u16string& tools) {
+void BuildDriver::UpdateBuildRecord(const std::vector<std::pair<std::u16string, std::u16string>>& read,
+                                    CProjectInfo& project, const std::u16string& input,
+                                    const std::u16string& inputTime, const std::u16string& output,
+                                    const std::u16string& tools) {
+  // Recorded when the compile ends, with what this compile read at the
+  // versions it read: a build that fails later keeps what it compiled.
   CBuildRecord& record = *project.buildRecord;
-  std::u16string outputTime = OutputVersion(output, tools);
+  std::u16string outputTime = OutputVersion(output, tools + u" " + FilesStateText(read));
   int entry = record.FindEntry(input);
   if (entry >= 0) record.SetTimes(entry, inputTime, outputTime);
   else record.Append(input, inputTime, outputTime);
-  // The includes' times wait for the end of the project compile (taken
-  // now: a header saved during the build is seen as changed next time).
-  for (const std::u16string& include : includes)
-    pendingIncludes_.emplace(include, FileVersionText(include));  // empty for a missing include
+  // And each file read, with its version (empty for one looked for and
+  // not there): the debug data's check sees an included file that is gone.
+  for (const auto& [path, version] : read) {
+    int i = record.FindEntry(path);
+    if (i >= 0 && !record.ObjectTime(i).empty()) continue;  // another compile's input
+    if (i >= 0 && record.SourceTime(i) == version) continue;
+    if (i >= 0) record.SetTimes(i, version, u"");
+    else record.Append(path, version, u"");
+  }
 }
 
 // --- Linking ---------------------------------------------------------------------------

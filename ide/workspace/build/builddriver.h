@@ -72,8 +72,10 @@ class BuildDriver {
   // build mode, the script's name with ".res".
   std::u16string ResourceOutputPath(CProjectInfo& project, const std::u16string& script) const;
   static bool IsRecordedFileChanged(const CBuildRecord& record, const std::u16string& path);
-  void UpdateBuildRecord(const std::vector<std::u16string>& includes, CProjectInfo& project,
-                         const std::u16string& input, const std::u16string& inputTime,
+  // Records a compiled input and its output, with the tools and with what
+  // the compile read (path and version), and the entries of the files read.
+  void UpdateBuildRecord(const std::vector<std::pair<std::u16string, std::u16string>>& read,
+                         CProjectInfo& project, const std::u16string& input, const std::u16string& inputTime,
                          const std::u16string& output, const std::u16string& tools);
   void LinkProject(CProjectInfo& project, bool forced, bool run);
   // The project's sources (.zmp, .zam) and resource scripts, in the order
@@ -129,6 +131,13 @@ class BuildDriver {
   // True when a source holds a form block: the program needs ZFL.dll.
   bool HoldsForm(const ProjectSources& current);
   std::u16string FromProgramFolder(const std::u16string& path);
+  // The versions of files (FileVersionText), by path.
+  using InputVersions = std::map<std::u16string, std::u16string>;
+  static InputVersions VersionsOf(const std::vector<std::u16string>& files);
+  // What a compile read, each file with its version before the run where
+  // that is known.
+  static std::vector<std::pair<std::u16string, std::u16string>> ReadVersions(
+      const std::vector<std::u16string>& read, const InputVersions& before);
 
   BuildHost& host_;
   CSystemOptions& options_;
@@ -141,8 +150,6 @@ class BuildDriver {
   std::map<std::u16string, std::u16string> objectSources_;
   // The last project compile found recorded sources or scripts gone.
   bool inputsRemoved_ = false;
-  // Include file -> its time when first scanned in this project compile.
-  std::map<std::u16string, std::u16string> pendingIncludes_;
   // ToolsVersion's answers for the current command.
   std::map<std::u16string, std::u16string> toolVersions_;
   std::vector<const CProjectInfo*> solutionProjects_;

@@ -111,15 +111,15 @@ bool SourceIncludeReader::ReadIncludes(const std::u16string& source, const std::
   return ok;
 }
 
-bool ScriptInputs(const std::u16string& scriptPath, const std::u16string& outputPath,
+bool ListedInputs(const std::u16string& inputPath, const std::u16string& outputPath,
                   std::vector<std::u16string>& inputs) {
   std::string bytes;
   std::vector<std::u16string> listed;
   if (!port::ReadWholeFile(InputListPath(outputPath), bytes) || !ReadInputList(bytes, listed)) return false;
-  const std::u16string script = port::FullPath(scriptPath);
+  const std::u16string input = port::FullPath(inputPath);
   for (const std::u16string& path : listed) {
     std::u16string full = port::FullPath(path);
-    if (full != script) inputs.push_back(std::move(full));
+    if (full != input) inputs.push_back(std::move(full));
   }
   return true;
 }

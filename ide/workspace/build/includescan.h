@@ -32,10 +32,11 @@ class SourceIncludeReader {
   bool assembler_;
 };
 
-// What the resource compiler read to make a script's compiled resources:
-// the list of files it left beside its output at its last run (the script
-// itself left out), appended to inputs in its order. false, with nothing
-// appended, when there is no whole list: a compiler that lists nothing, or
-// an output of an earlier release; the script then compiles again.
-bool ScriptInputs(const std::u16string& scriptPath, const std::u16string& outputPath,
+// What a tool read to make an output: the list it left beside the output
+// at its last run (the resource compiler beside a .res, the compilers
+// beside an object), the input itself left out, appended to inputs in its
+// order; the list names the places looked at before a file was found too.
+// false, with nothing appended, when there is no whole list: a tool that
+// lists nothing, or an output of an earlier release.
+bool ListedInputs(const std::u16string& inputPath, const std::u16string& outputPath,
                   std::vector<std::u16string>& inputs);

@@ -65,10 +65,20 @@ std::u16string ToolStateText(const std::vector<std::u16string>& files) {
   return DigestText(d);
 }
 
+std::u16string FilesStateText(const std::vector<std::pair<std::u16string, std::u16string>>& files) {
+  Digest d;
+  for (const auto& [path, version] : files) {
+    d.Add(path);
+    d.Add(version);
+  }
+  return DigestText(d);
+}
+
 std::u16string LinkStateText(const LinkState& state) {
   Digest d;
   d.Add(port::FromUtf8(std::to_string(state.programType) + " " + std::to_string(state.subsystem)));
-  d.Add(state.linker);
+  // The linker's own version too: another linker links again.
+  d.AddFile(state.linker);
   d.Add(state.target);
   std::vector<std::u16string> libraries;
   std::unordered_set<std::u16string> seenLibraries;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The libraries an object file asks the linker for (the paths of its
@@ -30,3 +31,6 @@ std::u16string LinkStateText(const LinkState& state);
 // and the language file it reads, or the resource compiler): the path and
 // version of each. An output made by other tools is stale.
 std::u16string ToolStateText(const std::vector<std::u16string>& files);
+// The same over files whose versions were taken earlier (path, version):
+// equal to ToolStateText of the paths while none of them changed.
+std::u16string FilesStateText(const std::vector<std::pair<std::u16string, std::u16string>>& files);

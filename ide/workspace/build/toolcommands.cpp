@@ -35,6 +35,9 @@ int ToolCommands::RunCompiler(const std::u16string& debugDataPath, const std::u1
     objectPath = (dot == std::u16string::npos ? sourcePath : sourcePath.substr(0, dot)) + u".obj";
   }
   host_.RemoveFile(objectPath);
+  // With the list of what the last compile read: one that a compiler
+  // listing nothing leaves must not stand for this run.
+  host_.RemoveFile(InputListPath(objectPath));
   std::u16string args = u" --in-source-file " + Quoted(sourcePath) + u" --in-language-file " + Quoted(languagePath);
   if (!objectPath.empty()) args += u" --out-obj-file " + Quoted(objectPath);
   if (debug) args += u" --debug  --in-debug-file " + Quoted(debugDataPath);
@@ -47,6 +50,7 @@ int ToolCommands::RunCompiler(const std::u16string& debugDataPath, const std::u1
     host_.PrintOutput(u"编译 " + sourcePath + u" 失败 (编译器没有生成目标文件 " + objectPath + u")\n");
   } else {
     host_.RemoveFile(objectPath);
+    host_.RemoveFile(InputListPath(objectPath));
     host_.PrintOutput(u"编译 " + sourcePath + u" 失败 (" + ExitText(u"编译器", code) + u")\n");
   }
   return -1;
