@@ -70,7 +70,36 @@ int CPropertyGridWnd::DescriptionHeight() const {
 int CPropertyGridWnd::NameWidth() const {
   RECT r;
   ::GetClientRect(m_hWnd, &r);
-  return std::max(60, static_cast<int>((r.right - r.left) * 45 / 100));
+  const int width = r.right - r.left;
+  // The value column keeps at least this much of a fitted width.
+  const int valueRoom = 60;
+  if (fittedNameWidth_ > 0) return std::max(60, std::min(fittedNameWidth_, width - valueRoom));
+  return std::max(60, static_cast<int>(width * 45 / 100));
+}
+
+void CPropertyGridWnd::FitNameColumn() {
+  fittedNameWidth_ = 0;
+  if (!m_hWnd || !model_) return;
+  HDC dc = ::GetDC(m_hWnd);
+  if (!dc) return;
+  HGDIOBJ old = ::SelectObject(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
+  int longest = 0;
+  // Every item's name, of folded groups too (group headings span the whole
+  // row).
+  for (size_t g = 0; g < model_->GetPropertyCount(); ++g) {
+    CMFCPropertyGridProperty* group = model_->GetProperty(g);
+    for (size_t i = 0; group && i < group->GetSubItemsCount(); ++i) {
+      const std::wstring name = W(group->GetSubItem(i)->m_name);
+      SIZE size{};
+      if (::GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size))
+        longest = std::max(longest, static_cast<int>(size.cx));
+    }
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(m_hWnd, dc);
+  // The name is drawn from x = 16 and ends 2 before the column's line.
+  if (longest > 0) fittedNameWidth_ = 16 + longest + 2 + 6;
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 int CPropertyGridWnd::RowAt(int y) const {
