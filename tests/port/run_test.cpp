@@ -64,7 +64,12 @@ TEST(RunCommandLine, ArgumentsNameTheFilesTheFileSystemHolds) {
   std::u16string folder = port::FullPath(u"run-names");
   port::CreateFolderPath(folder);
   const std::u16string names[] = {u"资源", u"空 格", u"café", u"한글", u"a\u00e9\u4e2d"};
+  size_t held = 0;
   for (const std::u16string& name : names) {
+    bool lossy = false;
+    port::ToPlatformText(name, &lossy);
+    if (lossy) continue;  // the locale's character set cannot name it
+    ++held;
     port::RunOptions options;
     options.currentFolder = folder;
     std::u16string quoted = u"\"" + name + u"\"";
@@ -77,7 +82,7 @@ TEST(RunCommandLine, ArgumentsNameTheFilesTheFileSystemHolds) {
   }
   std::vector<port::FolderEntry> entries;
   ASSERT_TRUE(port::ListFolder(folder, entries));
-  EXPECT_EQ(entries.size(), std::size(names));
+  EXPECT_EQ(entries.size(), held);
   for (const auto& e : entries) EXPECT_NE(std::find(std::begin(names), std::end(names), e.name), std::end(names)) << port::ToUtf8(e.name);
 }
 
