@@ -60,12 +60,33 @@ void CPropertyGridWnd::SetGridFont(const LOGFONTW& font) {
   if (bold_) ::DeleteObject(bold_);
   font_ = regular;
   bold_ = bold;
+  // A column fitted to its names fits them again in the new font.
+  if (fittedNameWidth_ > 0) FitNameColumn();
   if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 int CPropertyGridWnd::DescriptionHeight() const {
   return model_ && model_->m_descriptionArea ? 3 * RowHeight() : 0;
 }
+
+namespace {
+
+// The text as it fits in width pixels: whole, or "…" and as much of its
+// end as fits.
+std::wstring EndThatFits(HDC dc, const std::wstring& text, int width) {
+  auto fits = [&](const std::wstring& t) {
+    SIZE size{};
+    return ::GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &size) && size.cx <= width;
+  };
+  if (fits(text)) return text;
+  for (size_t start = 1; start < text.size(); ++start) {
+    std::wstring end = L"\u2026" + text.substr(start);
+    if (fits(end)) return end;
+  }
+  return text;
+}
+
+}  // namespace
 
 int CPropertyGridWnd::NameWidth() const {
   RECT r;
@@ -138,7 +159,12 @@ void CPropertyGridWnd::Paint(HDC dc) {
     ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     ::SelectObject(dc, font_);
     RECT t = {16, y, nameW - 2, y + h};
-    ::DrawTextW(dc, W(p->m_name).c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    std::wstring shown = W(p->m_name);
+    // A fitted column narrower than a name (the window narrower than the
+    // longest name and the value's room) drops the name's start, not its
+    // end: names that share their start (事件_窗口_…) stay told apart.
+    if (fittedNameWidth_ > 0) shown = EndThatFits(dc, shown, t.right - t.left);
+    ::DrawTextW(dc, shown.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
     ::SelectObject(dc, model_->ShowsModified(p) ? bold_ : font_);
     int vx = nameW + 4;
