@@ -28,6 +28,14 @@ std::string DeriveNarrow(const char* source, const char16_t* ext) {
 
 }  // namespace
 
+int RunToolWithArguments(int argc, char** argv, int (*toolMain)(int argc, const char* const* argv)) {
+  const std::vector<std::string> args = port::SystemCodePageArguments(argc, argv);
+  std::vector<const char*> pointers;
+  for (const std::string& a : args) pointers.push_back(a.c_str());
+  pointers.push_back(nullptr);
+  return toolMain(static_cast<int>(args.size()), pointers.data());
+}
+
 void MakeDefaultObjectName(CToolCommandArgs& args) {
   args.defaultObjectName = DeriveNarrow(args.sourcePath, u"obj");
   args.objectPath = args.defaultObjectName.c_str();

@@ -35,6 +35,11 @@ struct CToolCommandArgs {
 int ScanToolCommandLine(std::unique_ptr<COptionParser>& parser, int argc, const char* const* argv,
                         const char16_t* const* usage, size_t usageCount, CToolCommandArgs& args);
 
+// Runs a tool's entry over the program's arguments as the tools read them,
+// in the system code page (port::SystemCodePageArguments), whichever
+// encoding the platform gives them in; answers what the entry answers.
+int RunToolWithArguments(int argc, char** argv, int (*toolMain)(int argc, const char* const* argv));
+
 // The object and debug-data paths derived from the source path
 // (DeriveOutputPath with "obj" and "zdb").
 void MakeDefaultObjectName(CToolCommandArgs& args);

@@ -41,7 +41,7 @@ void FillFacts(const struct stat& st, FileFacts& facts) {
 }
 
 std::u16string ToToolForm(const std::string& native) {
-  std::u16string out = FromUtf8(native);
+  std::u16string out = FromPlatformText(native);
   for (auto& c : out)
     if (c == u'/') c = u'\\';
   return out;
@@ -76,7 +76,7 @@ bool ListFolder(std::u16string_view folder, std::vector<FolderEntry>& entries) {
     std::string name = d->d_name;
     if (name == "." || name == "..") continue;
     FolderEntry e;
-    e.name = FromUtf8(name);
+    e.name = FromPlatformText(name);
     struct stat st;
     if (lstat((base + name).c_str(), &st) == 0) {
       FillFacts(st, e.facts);

@@ -124,15 +124,17 @@ FsResult CopyOneFile(std::u16string_view from, std::u16string_view to, bool over
 namespace {
 
 // A rename or replace refused as access denied: when the system will not
-// even open the file for deleting it because another program holds it
-// open (a sharing or lock violation), the file is in use; a read-only
-// file or a folder without the right stays access denied.
+// open the file for deleting it without sharing because another program
+// holds it open (a sharing or lock violation, whichever sharing that
+// program allows: a file held open sharing reading, writing and deleting
+// still cannot be replaced), the file is in use; a read-only file or a
+// folder without the right stays access denied.
 FsResult RefusalAt(std::u16string_view path) {
   FsResult r = FromLastError();
   if (r != FsResult::AccessDenied) return r;
   DWORD error = GetLastError();
-  HANDLE h = CreateFileW(Wide(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE h = CreateFileW(Wide(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     CloseHandle(h);
   } else {

@@ -39,9 +39,31 @@ std::u16string FromGbk(std::string_view bytes);
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view bytes);
 
+// --- The platform's own text ----------------------------------------------
+// What passes between a program and the system as bytes (its arguments, the
+// names of files, the arguments of a program it starts, its console) is in
+// the platform's own encoding: the system code page on Windows; on Linux the
+// character set of the user's locale (LC_ALL, LC_CTYPE, LANG), as the C
+// library names it. A locale that names no character set beyond ASCII (C,
+// POSIX, or one not installed) gives UTF-8, the encoding of Linux file
+// names; its console keeps the tools' own GBK bytes.
+std::string ToPlatformText(std::u16string_view text, bool* lossy = nullptr);
+std::u16string FromPlatformText(std::string_view bytes);
+
+// The arguments the program was started with (argv[0] first), read once in
+// the platform's own encoding: on Windows from the wide command line (argc
+// and argv are not used), on Linux argv decoded from the locale's
+// character set.
+std::vector<std::u16string> ProgramArguments(int argc, const char* const* argv);
+// The same in the system code page, the form in which ZML and ZASM read
+// their options (on Windows the ANSI argv as it stands). A character the
+// code page cannot hold becomes '?', as in a Windows program's ANSI
+// arguments.
+std::vector<std::string> SystemCodePageArguments(int argc, const char* const* argv);
+
 // --- Files ----------------------------------------------------------------
 // Paths are UTF-16 in the tools' own '\' form. On Linux '\' is read as '/'
-// and the path is passed to the file system as UTF-8.
+// and the path is passed to the file system as platform text.
 std::string NativePath(std::u16string_view path);
 
 bool ReadWholeFile(std::u16string_view path, std::string& out);
@@ -57,7 +79,8 @@ std::u16string ProgramFolder();
 
 // --- Console --------------------------------------------------------------
 // Writes GBK text to a console stream. Windows writes the GBK bytes as they
-// are; Linux converts them to UTF-8 when the locale's charset is UTF-8.
+// are; Linux converts them to the locale's character set (a locale of plain
+// ASCII gets the GBK bytes as they are).
 void WriteGbk(std::FILE* stream, std::string_view gbk);
 // Writes system-code-page text (file names, tokens) the same way.
 void WriteSystem(std::FILE* stream, std::string_view text);
@@ -84,9 +107,8 @@ struct RunOptions {
 
 // Runs a raw command line: its first word names the program, and the line
 // is split into arguments by the Windows rules and the arguments are passed
-// in the system code page, as a Windows program's ANSI arguments are (on
-// Windows the line goes to CreateProcess as it stands, with a hidden
-// window). Returns the exit code, or -1 when the program could not be
+// as platform text, as the tools read their command lines (on Windows the
+// line goes to CreateProcess as it stands, with a hidden window). Returns the exit code, or -1 when the program could not be
 // started.
 int RunCommandLine(const std::u16string& commandLine, const RunOptions& options);
 

@@ -1,4 +1,5 @@
-// Linux side of the port layer. The system code page is GBK here.
+// Linux side of the port layer. The system code page is GBK here; text
+// passes to and from the system in the locale's character set.
 #include "port/port.h"
 
 #include <iconv.h>
@@ -8,6 +9,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <strings.h>
 
 #include <cerrno>
 #include <cstring>
@@ -108,20 +111,36 @@ std::u16string ToUtf16(const char* charset, std::string_view bytes) {
   return out;
 }
 
-bool LocaleIsUtf8() {
-  static int cached = -1;
-  if (cached < 0) {
-    const char* vars[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    cached = 0;
-    for (const char* v : vars) {
-      const char* s = std::getenv(v);
-      if (s && *s) {
-        cached = (strcasestr(s, "utf-8") || strcasestr(s, "utf8")) ? 1 : 0;
-        break;
-      }
+// How text passes to and from the system, from the character set of the
+// user's locale, asked of the C library once (without changing the
+// program's own locale).
+struct PlatformCharset {
+  std::string name;   // iconv's name of the locale's character set
+  bool utf8 = true;   // the locale's character set, or no set beyond ASCII, is UTF-8
+  bool ascii = true;  // the locale names no character set beyond ASCII
+};
+
+const PlatformCharset& Platform() {
+  static const PlatformCharset charset = [] {
+    PlatformCharset c;
+    if (locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+      if (const char* n = nl_langinfo_l(CODESET, loc)) c.name = n;
+      freelocale(loc);
     }
-  }
-  return cached == 1;
+    const bool ascii = c.name.empty() || strcasecmp(c.name.c_str(), "ANSI_X3.4-1968") == 0 ||
+                       strcasecmp(c.name.c_str(), "ASCII") == 0 || strcasecmp(c.name.c_str(), "US-ASCII") == 0;
+    const bool utf8 = strcasecmp(c.name.c_str(), "UTF-8") == 0 || strcasecmp(c.name.c_str(), "UTF8") == 0;
+    c.ascii = ascii;
+    c.utf8 = ascii || utf8;
+    // An iconv that does not know the name (it should) leaves UTF-8.
+    if (!c.utf8) {
+      iconv_t cd = iconv_open("UTF-16LE", c.name.c_str());
+      if (cd == reinterpret_cast<iconv_t>(-1)) c.utf8 = true;
+      else iconv_close(cd);
+    }
+    return c;
+  }();
+  return charset;
 }
 
 }  // namespace
@@ -187,11 +206,35 @@ std::string ToSystemCodePage(std::u16string_view text, bool* lossy) { return ToG
 std::u16string FromSystemCodePage(std::string_view bytes) { return FromGbk(bytes); }
 uint32_t SystemCodePageNumber() { return 936; }
 
+std::string ToPlatformText(std::u16string_view text, bool* lossy) {
+  const PlatformCharset& platform = Platform();
+  if (!platform.utf8) return FromUtf16(platform.name.c_str(), text, lossy);
+  if (lossy) *lossy = false;
+  return ToUtf8(text);
+}
+
+std::u16string FromPlatformText(std::string_view bytes) {
+  const PlatformCharset& platform = Platform();
+  return platform.utf8 ? FromUtf8(bytes) : ToUtf16(platform.name.c_str(), bytes);
+}
+
+std::vector<std::u16string> ProgramArguments(int argc, const char* const* argv) {
+  std::vector<std::u16string> args;
+  for (int i = 0; i < argc && argv && argv[i]; ++i) args.push_back(FromPlatformText(argv[i]));
+  return args;
+}
+
+std::vector<std::string> SystemCodePageArguments(int argc, const char* const* argv) {
+  std::vector<std::string> args;
+  for (const std::u16string& a : ProgramArguments(argc, argv)) args.push_back(ToSystemCodePage(a));
+  return args;
+}
+
 std::string NativePath(std::u16string_view path) {
   std::u16string p(path);
   for (auto& c : p)
     if (c == u'\\') c = u'/';
-  return ToUtf8(p);
+  return ToPlatformText(p);
 }
 
 std::FILE* OpenFile(std::u16string_view path, const char* mode) {
@@ -207,7 +250,7 @@ std::u16string ProgramFolder() {
       std::string path(buf.data(), n);
       size_t slash = path.rfind('/');
       path = slash == std::string::npos ? std::string() : path.substr(0, slash);
-      std::u16string out = FromUtf8(path);
+      std::u16string out = FromPlatformText(path);
       for (auto& c : out)
         if (c == u'/') c = u'\\';
       return out;
@@ -217,11 +260,11 @@ std::u16string ProgramFolder() {
 }
 
 void WriteGbk(std::FILE* stream, std::string_view gbk) {
-  if (LocaleIsUtf8()) {
-    std::string utf8 = ToUtf8(FromGbk(gbk));
-    std::fwrite(utf8.data(), 1, utf8.size(), stream);
-  } else {
+  if (Platform().ascii) {
     std::fwrite(gbk.data(), 1, gbk.size(), stream);
+  } else {
+    std::string text = ToPlatformText(FromGbk(gbk));
+    std::fwrite(text.data(), 1, text.size(), stream);
   }
 }
 
@@ -285,7 +328,7 @@ int RunProcess(const std::u16string& program, const std::u16string* args, int ar
   output.clear();
   std::vector<std::string> argv;
   argv.push_back(NativePath(program));
-  for (int i = 0; i < argCount; ++i) argv.push_back(ToUtf8(args[i]));
+  for (int i = 0; i < argCount; ++i) argv.push_back(ToPlatformText(args[i]));
   // An explicit program path is not searched for on the PATH.
   if (argv[0].find('/') == std::string::npos) argv[0] = "./" + argv[0];
   RunOptions options;
@@ -299,10 +342,11 @@ int RunCommandLine(const std::u16string& commandLine, const RunOptions& options)
   std::vector<std::string> argv;
   // The program is a path in the tools' form; a bare name is looked up on
   // the PATH as the shell would.
-  argv.push_back(words[0].find_first_of(u"\\/") == std::u16string::npos ? ToUtf8(words[0]) : NativePath(words[0]));
-  // Arguments arrive as a Windows program's ANSI arguments would: in the
-  // system code page, the way the tools read their command lines.
-  for (size_t i = 1; i < words.size(); ++i) argv.push_back(ToSystemCodePage(words[i]));
+  argv.push_back(words[0].find_first_of(u"\\/") == std::u16string::npos ? ToPlatformText(words[0])
+                                                                           : NativePath(words[0]));
+  // Arguments arrive as platform text, the way every program here (the
+  // tools among them) reads its command line.
+  for (size_t i = 1; i < words.size(); ++i) argv.push_back(ToPlatformText(words[i]));
   std::string folder = options.currentFolder.empty() ? std::string() : NativePath(options.currentFolder);
   return Spawn(argv, folder, options);
 }

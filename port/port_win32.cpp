@@ -114,7 +114,21 @@ std::string ToSystemCodePage(std::u16string_view text, bool* lossy) { return Fro
 std::u16string FromSystemCodePage(std::string_view bytes) { return ToUtf16(CP_ACP, bytes); }
 uint32_t SystemCodePageNumber() { return GetACP(); }
 
-std::string NativePath(std::u16string_view path) { return ToSystemCodePage(path); }
+std::string ToPlatformText(std::u16string_view text, bool* lossy) { return ToSystemCodePage(text, lossy); }
+std::u16string FromPlatformText(std::string_view bytes) { return FromSystemCodePage(bytes); }
+
+std::vector<std::u16string> ProgramArguments(int, const char* const*) {
+  const wchar_t* line = GetCommandLineW();
+  return SplitCommandLine(std::u16string_view(reinterpret_cast<const char16_t*>(line), line ? wcslen(line) : 0));
+}
+
+std::vector<std::string> SystemCodePageArguments(int argc, const char* const* argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc && argv && argv[i]; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+std::string NativePath(std::u16string_view path) { return ToPlatformText(path); }
 
 std::FILE* OpenFile(std::u16string_view path, const char* mode) {
   std::wstring wmode;

@@ -1,3 +1,4 @@
+#include "foundation/toolcmdline.h"
 #include "zasm/driver.h"
 
-int main(int argc, char** argv) { return ZasmMain(argc, argv); }
+int main(int argc, char** argv) { return RunToolWithArguments(argc, argv, ZasmMain); }

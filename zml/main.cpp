@@ -1,3 +1,4 @@
+#include "foundation/toolcmdline.h"
 #include "zml/compiler.h"
 
-int main(int argc, char** argv) { return ZmlMain(argc, argv); }
+int main(int argc, char** argv) { return RunToolWithArguments(argc, argv, ZmlMain); }

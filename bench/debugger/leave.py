@@ -13,10 +13,14 @@ the step less that of the run without it) and its cost per 1,000 lines.
 
     leave.py --build BUILD [--sizes 1000,10000] [--reps 3] [--limit L]
 
---limit L fails (exit 1) when a step's cost per line at the largest size is
+--limit L judges work instead, the short form CI runs: each step's cost is
+then the instructions callgrind counts in the debugger's tracer (every
+CZTracer function and what it calls) in a run with the step less those of
+the run without it, a count that other work on the machine does not
+change. Fails (exit 1) when a step's cost per line at the largest size is
 more than L times that at the smallest (a cost growing with the square of
 the lines grows per line as the lines do), or when a step does not stop
-where the callback's call returns; the short form CI runs.
+where the callback's call returns.
 
     leave.py --build BUILD --stack-limit L [--sizes 1000,10000] [--stack 2000x500]
 
@@ -113,6 +117,8 @@ def main():
         run([zml, "-s", "lib.zmp", "-l", zic, "-o", "lib.obj"], work)
         if a.stack_limit is not None:
             return stack_growth(a, work, zml, zic, bench, tools)
+        if a.limit is not None:
+            return step_growth(a, work, zml, zic, bench, tools)
         costs = []  # (lines, {step: ms})
         for size in [int(x) for x in a.sizes.split(",")]:
             text, first, last, call, lines = program(size)
@@ -132,23 +138,63 @@ def main():
             costs.append((lines, step))
             print("%6d lines: %s" % (lines, "; ".join("%s %.1f ms (%.2f ms per 1,000 lines)" % (
                 k, v, v * 1000 / lines) for k, v in step.items())))
-        if a.limit is not None and len(costs) > 1:
-            (small, at_small), (large, at_large) = costs[0], costs[-1]
-            grown = []
-            for name, ms in at_large.items():
-                # The least cost the smaller program is measured at: below a
-                # few milliseconds the difference of two runs' times is noise.
-                per_small = max(at_small.get(name, 0.0), 5.0) / small
-                if ms / large > a.limit * per_small:
-                    grown.append("%s: %.3f ms per 1,000 lines at %d lines, %.3f at %d" % (
-                        name, ms * 1000 / large, large, per_small * 1000, small))
-            if grown:
-                print("the cost per line grows with the program:\n  " + "\n  ".join(grown))
-                return 1
-            print("the cost per line stays within %.1f times from %d to %d lines" % (a.limit, small, large))
         return 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def tracer_instructions(work, bench, exe, line, key, stop, tools):
+    """The instructions the tracer spends in one run of bench_debugger step
+    (a breakpoint on LINE, then KEY, stopping on STOP), counted by callgrind."""
+    out = os.path.join(work, "callgrind.out")
+    run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, "--log-file=/dev/null",
+         "--toggle-collect=*CZTracer::*", bench, "step", os.path.join(work, exe), os.path.join(work, "p.zdb"),
+         "p.zmp", str(line), key, str(stop), tools], work)
+    with open(out) as f:
+        count = max([int(l.split()[1]) for l in f if l.startswith(("totals:", "summary:"))] or [0])
+    if not count:
+        sys.exit("no instructions counted in the tracer (%s at line %s)" % (key or "no step", line))
+    return count
+
+
+def step_growth(a, work, zml, zic, bench, tools):
+    """Each step's instructions in the tracer at each size, less those of the
+    same run without the step; fails when one grows per line more than
+    --limit times, or a step does not stop where the callback's call
+    returns (bench_debugger step fails then)."""
+    steps = (("F10 off the callback's end", "last", "n"), ("F11 off the callback's end", "last", "s"),
+             ("Shift+F11 out of the callback", "first", "o"))
+    costs = []  # (lines, {step: instructions})
+    for size in [int(x) for x in a.sizes.split(",")]:
+        text, first, last, call, lines = program(size)
+        with open(os.path.join(work, "p.zmp"), "wb") as f:
+            f.write(text.encode("gbk"))
+        if os.path.exists(os.path.join(work, "p.zdb")):
+            os.remove(os.path.join(work, "p.zdb"))
+        run([zml, "-s", "p.zmp", "-l", zic, "-o", "p.obj", "-d", "-b", "p.zdb"], work)
+        run(["lld-link", "/NOLOGO", "/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", "/OUT:p.exe", "p.obj",
+             "lib.obj", "kernel32.lib", "user32.lib"], work)
+        at = {"first": first, "last": last}
+        # The runs without a step stop on their breakpoint's own line.
+        plain = {where: tracer_instructions(work, bench, "p.exe", line, "", line, tools) for where, line in at.items()}
+        step = {}
+        for name, where, key in steps:
+            step[name] = tracer_instructions(work, bench, "p.exe", at[where], key, call, tools) - plain[where]
+        costs.append((lines, step))
+        print("%6d lines: %s" % (lines, "; ".join("%s %d instructions (%d per line)" % (
+            k, v, v // lines) for k, v in step.items())))
+    (small, at_small), (large, at_large) = costs[0], costs[-1]
+    grown = []
+    for name, count in at_large.items():
+        per_small = max(at_small.get(name, 0), 1) / small
+        if count / large > a.limit * per_small:
+            grown.append("%s: %.1f instructions per line at %d lines, %.1f at %d" % (
+                name, count / large, large, per_small, small))
+    if grown:
+        print("the cost per line grows with the program:\n  " + "\n  ".join(grown))
+        return 1
+    print("the cost per line stays within %.1f times from %d to %d lines" % (a.limit, small, large))
+    return 0
 
 
 def stack_growth(a, work, zml, zic, bench, tools):

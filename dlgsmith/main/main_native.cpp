@@ -8,8 +8,7 @@
 #include "port/port.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::u16string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(port::FromSystemCodePage(argv[i]));
+  const std::vector<std::u16string> args = port::ProgramArguments(argc, argv);
   dlg::InitializeDlgsmith();
   dlg::ScanResult result = dlg::ScanCommandLine(args);
   if (result.converted) return result.exitCode;

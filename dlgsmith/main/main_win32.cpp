@@ -23,6 +23,7 @@
 #include "dlgsmith/windows/kit/propertygrid.h"
 #include "dlgsmith/windows/kit/systemerror.h"
 #include "dlgsmith/windows/kit/window.h"
+#include "port/port.h"
 #include "dlgsmith/windows/panels/logwindow.h"
 #include "dlgsmith/windows/mainwindow/mainwindow.h"
 #include "dlgsmith/windows/mainwindow/messageloop.h"
@@ -57,11 +58,7 @@ int ApplicationMain(void* context) {
   const auto& start = *static_cast<const StartArguments*>(context);
   HINSTANCE instance = start.instance;
   const int showCommand = start.showCommand;
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<std::u16string> args;
-  for (int i = 0; argv && i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
-  if (argv) LocalFree(argv);
+  const std::vector<std::u16string> args = port::ProgramArguments(0, nullptr);
   dlg::InitializeDlgsmith();
   dlg::ScanResult result = dlg::ScanCommandLine(args);
   if (result.converted) return result.exitCode;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ide/designer/model/form_writer.h"
 #include "ide/zfl/zfl_parser.h"
@@ -126,9 +127,10 @@ int Speed(const std::u16string& path, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && argv[1][0] != '-') return Check(port::FromSystemCodePage(argv[1]));
-  if (argc == 3 && std::strcmp(argv[1], "--example") == 0) return Examples(port::FromSystemCodePage(argv[2]));
-  if (argc == 4 && std::strcmp(argv[1], "--speed") == 0)
-    return Speed(port::FromSystemCodePage(argv[2]), std::atoi(argv[3]));
+  const std::vector<std::u16string> args = port::ProgramArguments(argc, argv);
+  const size_t n = args.size();
+  if (n == 2 && args[1][0] != u'-') return Check(args[1]);
+  if (n == 3 && args[1] == u"--example") return Examples(args[2]);
+  if (n == 4 && args[1] == u"--speed") return Speed(args[2], std::atoi(port::ToUtf8(args[3]).c_str()));
   return Usage();
 }

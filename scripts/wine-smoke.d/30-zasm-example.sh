@@ -4,7 +4,7 @@
 # library's path in .drectve and the source path of the file symbol, so the
 # sections with the program are compared.
 ZASM_EXE=$build/zasm/ZASM.exe
-ZASM_NATIVE=$repo/build/native/zasm/zasm
+ZASM_NATIVE=$NATIVE/zasm/zasm
 if [ ! -f "$ZASM_EXE" ] || [ ! -x "$ZASM_NATIVE" ]; then
   echo "wine-smoke: SKIPPED: ZASM example (needs $ZASM_EXE and the native $ZASM_NATIVE)"
 else
@@ -17,7 +17,7 @@ else
   rc=$?
   if [ $rc -ne 0 ] || [ ! -s wine.obj ]; then
     fail "ZASM example: exit code $rc, output: $(iconv -f GBK -t UTF-8 "$work/zasm_example.out" 2>/dev/null)"
-  elif ! "$ZASM_NATIVE" -s loops.zam -l "$repo/build/native/zasm/language/default.zic" -o native.obj >/dev/null 2>&1; then
+  elif ! "$ZASM_NATIVE" -s loops.zam -l "$NATIVE/zasm/language/default.zic" -o native.obj >/dev/null 2>&1; then
     fail "ZASM example: the native zasm failed"
   else
     sections() { llvm-objdump -d -r -s -j .code -j .data -j .const "$1" | tail -n +3; }

@@ -33,7 +33,7 @@ else
         a=${a//Z:\\/\\}
         args+=("${a//\\//}")
       done < <(sed -n 's/^arg //p' "$record")
-      zt_run=$repo/build/native/tests/support/zt_run
+      zt_run=$NATIVE/tests/support/zt_run
       if ! command -v lld-link >/dev/null || [ ! -x "$zt_run" ]; then
         echo "wine-smoke: SKIPPED: replaying the .zam project's link needs lld-link and the native zt_run"
       elif ! (cd "$folder" && lld-link /NOLOGO "${args[@]}" /SAFESEH:NO /NODEFAULTLIB "$build"/zml/lib/*.lib) \

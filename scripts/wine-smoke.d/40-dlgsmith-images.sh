@@ -3,7 +3,7 @@
 # dlgsmith's bytes, and the .ico/.cur/.bmp files it writes for a script are
 # the native program's too.
 DLGSMITH=$build/dlgsmith/Dlgsmith.exe
-native=$repo/build/native/dlgsmith/dlgsmith
+native=$NATIVE/dlgsmith/dlgsmith
 kinds=$repo/tests/dlgsmith/fixtures/kinds
 if [ ! -f "$DLGSMITH" ] || [ ! -x "$native" ] || ! command -v llvm-rc >/dev/null; then
   echo "wine-smoke: SKIPPED: Dlgsmith.exe image kinds (needs Dlgsmith.exe, the native dlgsmith and llvm-rc)"

@@ -2,7 +2,7 @@
 # header set beside the program) gives the same .res under wine as the
 # native dlgsmith, and a syntax error exits 1 with the file and line.
 DLGSMITH=$build/dlgsmith/Dlgsmith.exe
-native=$repo/build/native/dlgsmith/dlgsmith
+native=$NATIVE/dlgsmith/dlgsmith
 if [ ! -f "$DLGSMITH" ] || [ ! -x "$native" ] || [ ! -f "$build/dlgsmith/include/windows.h" ]; then
   echo "wine-smoke: SKIPPED: Dlgsmith.exe, its include folder or the native dlgsmith is not built"
   return 0

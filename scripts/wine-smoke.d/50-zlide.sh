@@ -117,7 +117,7 @@ check_dump "$z/zam.txt" 'lexer=89' ".zam files get lexer 89"
 # the native lld-link and the program runs under zt_run.
 check_dump "$z/linked.txt" '正在链接...' "生成 links the project"
 record=$app/zasm/link_record.txt
-zt_run=$repo/build/native/tests/support/zt_run
+zt_run=$NATIVE/tests/support/zt_run
 if [ ! -f "$record" ]; then
   fail "ZLIDE: 生成 did not start the linker"
 elif ! command -v lld-link >/dev/null || [ ! -x "$zt_run" ]; then

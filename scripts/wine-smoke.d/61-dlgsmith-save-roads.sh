@@ -18,7 +18,7 @@
 # a real box followed by Ctrl+S, Ctrl+O and Ctrl+Q, and a Save As that
 # fails. Five program starts in all.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
-sr_native=$repo/build/native/dlgsmith/dlgsmith
+sr_native=$NATIVE/dlgsmith/dlgsmith
 if [ ! -f "$dlg_exe" ] || [ ! -x "$sr_native" ] || [ ! -f "$build/dlgsmith/include/windows.h" ]; then
   echo "wine-smoke: SKIPPED: Dlgsmith.exe, its include folder or the native dlgsmith is not built"
   return 0

@@ -13,7 +13,7 @@
 #   opened and closed, then Ctrl+S: each button's slice moved with it and
 #   the file's headers match its pixels.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
-de_native=$repo/build/native/dlgsmith/dlgsmith
+de_native=$NATIVE/dlgsmith/dlgsmith
 if [ ! -f "$dlg_exe" ] || [ ! -x "$de_native" ] || [ ! -f "$build/dlgsmith/include/windows.h" ]; then
   echo "wine-smoke: SKIPPED: Dlgsmith.exe, its include folder or the native dlgsmith is not built"
   return 0

@@ -14,7 +14,7 @@
 # in all of them, and the dialog reads back as it was left. Screenshots of
 # each stage: shot-fh-*.png.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
-fh_native=$repo/build/native/dlgsmith/dlgsmith
+fh_native=$NATIVE/dlgsmith/dlgsmith
 if [ ! -f "$dlg_exe" ] || [ ! -x "$fh_native" ] || [ ! -f "$build/dlgsmith/include/windows.h" ]; then
   echo "wine-smoke: SKIPPED: Dlgsmith.exe, its include folder or the native dlgsmith is not built"
   return 0

@@ -21,7 +21,7 @@
 # without a mark whose first character becomes U+4E2D is saved with the
 # mark, and a GBK page whose bytes would read as UTF-8 is refused in a box.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
-sf_native=$repo/build/native/dlgsmith/dlgsmith
+sf_native=$NATIVE/dlgsmith/dlgsmith
 if [ ! -f "$dlg_exe" ] || [ ! -x "$sf_native" ] || [ ! -f "$build/dlgsmith/include/windows.h" ]; then
   echo "wine-smoke: SKIPPED: Dlgsmith.exe, its include folder or the native dlgsmith is not built"
   return 0

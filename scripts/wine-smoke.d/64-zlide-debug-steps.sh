@@ -12,7 +12,7 @@
 zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
 scidll=$build/ide/scilexer/SciLexer.dll
 dzasm_dll=$build/dzasm/DzasmDll.dll
-zdbg_native=$repo/build/native/tests/debugger/zdbg
+zdbg_native=$NATIVE/tests/debugger/zdbg
 if [ ! -f "$zlide" ] || [ ! -f "$scidll" ] || [ ! -f "$dzasm_dll" ]; then
   echo "wine-smoke: SKIPPED: ZLIDE.exe, SciLexer.dll or DzasmDll.dll is not built"
   return 0

@@ -21,7 +21,7 @@
 . "$repo/scripts/wine-smoke.d/zlide.common"
 zfldll=$build/zml/zfl.dll
 dzasm_dll=$build/dzasm/DzasmDll.dll
-zdbg_native=$repo/build/native/tests/debugger/zdbg
+zdbg_native=$NATIVE/tests/debugger/zdbg
 if [ ! -f "$ZT_WS" ] || [ ! -f "$zfldll" ] || [ ! -f "$dzasm_dll" ]; then
   echo "wine-smoke: SKIPPED: zt_ws.exe, zfl.dll or DzasmDll.dll is not built"
   return 0
@@ -545,7 +545,7 @@ cmp -s "$fr/S3.zsl.orig" "$fr/cwd3/S3/S3.zsl" && ok "form roads: that solution f
 built "$fr/old-built.txt" "F7 compiles the earlier release's project after its forms were saved"
 built "$fr/old-built2.txt" "its sources' folder renamed in the tree and the solution opened again, F7 compiles it"
 fhas "$fr/old-built2.txt" 'main.zmp' "and that compile took main.zmp from the renamed folder"
-zml_native=${NATIVE_ZML:-$repo/build/native/zml/zml}
+zml_native=$NATIVE_ZML
 zc=$fr/zmh-compile
 mkdir -p "$zc"
 for l in $layouts; do

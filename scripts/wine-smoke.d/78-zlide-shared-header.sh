@@ -7,7 +7,7 @@
 # recorded link replayed with the native lld-link, run under zt_run)
 # returns 404.
 . "$repo/scripts/wine-smoke.d/zlide.common"
-zt_run=$repo/build/native/tests/support/zt_run
+zt_run=$NATIVE/tests/support/zt_run
 if [ ! -f "$ZT_WS" ]; then
   echo "wine-smoke: SKIPPED: zt_ws.exe is not built"
   return 0

@@ -24,7 +24,7 @@ mkdir -p "$hr/app/zml/language" "$hr/cwd"
 cp "$zfldll" "$hr/app/zml/"
 cp "$repo/zml/language/default.zic" "$hr/app/zml/language/"
 cp -r "$build/zml/Include" "$hr/app/zml/"
-zml_native=${NATIVE_ZML:-$repo/build/native/zml/zml}
+zml_native=$NATIVE_ZML
 gbk() { iconv -f UTF-8 -t GBK | sed 's/$/\r/' >"$1"; }
 u8() { iconv -f GBK -t UTF-8 "$1" 2>/dev/null | tr -d '\r'; }
 form=$hr/cwd/r.zfl

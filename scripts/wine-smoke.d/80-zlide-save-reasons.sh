@@ -5,8 +5,11 @@
 # - held open by another program (holdfile.exe, sharing reading only, as an
 #   editor holds a file): a code file, a form, a form's companion and a
 #   project file are refused as in use; so is a form whose companion is
-#   held sharing nothing (it cannot even be read); a read-only project,
-#   solution and companion as read-only; every file stays as it was;
+#   held sharing nothing (it cannot even be read), and a code file held
+#   sharing reading, writing and deleting; a read-only project, solution
+#   and companion as read-only; every file stays as it was; a form and a
+#   code file held sharing nothing do not open, and the box says they are
+#   in use;
 # - a checkout whose solution and project files are read-only, opened, a
 #   code file opened, nothing changed, closed: no box, the files unchanged;
 # - F2 renames that change only the letter case: a code file, a form (its
@@ -81,7 +84,9 @@ S=$sr/cwd-held/S
 F=$sr/cwd-held/f
 mkdir -p "$F"
 printf '// iu old\r\n' >"$F/iu.zmp"
-sr_form "$F/iuf"; sr_form "$F/iuc"; sr_form "$F/roc"; sr_form "$F/xc"
+printf '// iua old\r\n' >"$F/iua.zmp"
+printf '// xu old\r\n' >"$F/xu.zmp"
+sr_form "$F/iuf"; sr_form "$F/iuc"; sr_form "$F/roc"; sr_form "$F/xc"; sr_form "$F/xf"
 chmod 444 "$S/B/B.zpr" "$S/S.zsl" "$F/roc.zmh"
 cp -a "$sr/cwd-held" "$sr/before-held"
 cat >"$sr/held.script" <<SCRIPT
@@ -98,6 +103,17 @@ open $(winpath "$F/roc.zfl")
 wait-for tab roc.zfl
 open $(winpath "$F/xc.zfl")
 wait-for tab xc.zfl
+open $(winpath "$F/iua.zmp")
+wait-for tab iua.zmp
+open $(winpath "$F/xf.zfl")
+wait 800
+open $(winpath "$F/xu.zmp")
+wait 800
+tab-click iua.zmp
+wait-for active iua.zmp
+key Ctrl+End
+type // typed
+key Ctrl+S
 wait 800
 tab-click iu.zmp
 wait-for active iu.zmp
@@ -158,11 +174,12 @@ quit
 SCRIPT
 rm -f "$sr/stop"
 (cd "$sr" && exec timeout 200 "$WINE" "$HOLDFILE" "$(w stop)" "$(winpath "$F/iu.zmp")" "$(winpath "$F/iuf.zfl")" \
-   "$(winpath "$F/iuc.zmh")" "$(winpath "$S/A/A.zpr")" -x "$(winpath "$F/xc.zmh")" >"$sr/holdfile.out" 2>&1) &
+   "$(winpath "$F/iuc.zmh")" "$(winpath "$S/A/A.zpr")" -a "$(winpath "$F/iua.zmp")" \
+   -x "$(winpath "$F/xc.zmh")" "$(winpath "$F/xf.zfl")" "$(winpath "$F/xu.zmp")" >"$sr/holdfile.out" 2>&1) &
 holder=$!
 for i in $(seq 1 300); do grep -q holding "$sr/holdfile.out" 2>/dev/null && break; sleep 0.2; done
-if grep -q 'holding 5' "$sr/holdfile.out"; then
-  sr_start held "five files held open by another program, saved through Ctrl+S and 属性 ▸ OK" "$(winpath "$S/S.zsl")"
+if grep -q 'holding 8' "$sr/holdfile.out"; then
+  sr_start held "eight files held open by another program, opened, saved through Ctrl+S and 属性 ▸ OK" "$(winpath "$S/S.zsl")"
 else
   fail "save reasons: holdfile.exe did not hold the files: $(head -n 2 "$sr/holdfile.out")"
 fi
@@ -173,6 +190,9 @@ sr_judge "$L" "$(winpath "$F/iu.zmp")" '正被其他程序使用' "a code file h
 sr_judge "$L" "$(winpath "$F/iuf.zfl")" '正被其他程序使用' "a form held open"
 sr_judge "$L" "$(winpath "$F/iuc.zmh")" '正被其他程序使用' "a companion held open"
 sr_judge "$L" "$(winpath "$F/xc.zmh")" '正被其他程序使用' "a companion held sharing nothing"
+sr_judge "$L" "$(winpath "$F/iua.zmp")" '正被其他程序使用' "a code file held sharing reading, writing and deleting"
+sr_judge "$L" "$(winpath "$F/xf.zfl")" '正被其他程序使用' "opening a form held sharing nothing"
+sr_judge "$L" "$(winpath "$F/xu.zmp")" '正被其他程序使用' "opening a code file held sharing nothing"
 grep -a 'xc\.zfl' "$sr/held-docs.txt" 2>/dev/null | grep -q 'modified=1' &&
   ok "save reasons: the form whose companion could not be read stays modified" ||
   fail "save reasons: after the refused save: $(grep -a 'xc\.zfl' "$sr/held-docs.txt" 2>/dev/null)"
@@ -181,7 +201,8 @@ sr_judge "$L" "$(winpath "$S/B/B.zpr")" '文件是只读的' "a read-only projec
 sr_judge "$L" "$(winpath "$S/S.zsl")" '文件是只读的' "a read-only solution file"
 sr_judge "$L" "$(winpath "$F/roc.zmh")" '文件是只读的' "a read-only companion"
 changed=""
-for x in f/iu.zmp f/iuf.zfl f/iuc.zfl f/iuc.zmh f/roc.zfl f/roc.zmh f/xc.zfl f/xc.zmh S/A/A.zpr S/B/B.zpr S/S.zsl; do
+for x in f/iu.zmp f/iua.zmp f/xu.zmp f/iuf.zfl f/iuc.zfl f/iuc.zmh f/roc.zfl f/roc.zmh f/xc.zfl f/xc.zmh f/xf.zfl \
+         f/xf.zmh S/A/A.zpr S/B/B.zpr S/S.zsl; do
   cmp -s "$sr/cwd-held/$x" "$sr/before-held/$x" || changed="$changed $x"
 done
 [ -z "$changed" ] && ok "save reasons: every refused file stays as it was" ||

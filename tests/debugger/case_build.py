@@ -19,12 +19,11 @@ def compile_source(tool, source, obj, work, debug=True):
     """Compiles one source (ZML or ZASM) into obj, its debug information
     into prog.zdb (without debug information when debug is false: an object
     without line records, as a library built elsewhere); answers the
-    finished process. The tools read their arguments in the system code
-    page (GBK)."""
+    finished process. The tools read their arguments as the file system
+    names the files (the locale's character set)."""
     zic = os.path.join(os.path.dirname(tool), "language", "default.zic")
     flags = ["-d", "-b", "prog.zdb"] if debug else []
-    return subprocess.run([tool, b"-s", source.encode("gbk"), "-l", zic, b"-o", obj.encode("gbk")] + flags,
-                          cwd=work, capture_output=True)
+    return subprocess.run([tool, "-s", source, "-l", zic, "-o", obj] + flags, cwd=work, capture_output=True)
 
 
 def link(objs, work):

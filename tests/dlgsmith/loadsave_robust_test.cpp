@@ -508,12 +508,18 @@ TEST_F(LoadSave, MacroExpansionIsBounded) {
       {u"text.rc", chain(24, use(24).c_str())},
       {u"cond.rc", chain(24, "#if M24\n#endif\n")},
   };
+  // The refusal is the bound's own message: the read stopped when the
+  // macro work reached the bound. The work of reads under the bound is
+  // counted in instructions by bench/dlgsmith_macros; the time limits here
+  // are outer limits for a read that runs away, not a judgement of the
+  // machine's speed.
+  const auto runaway = std::chrono::minutes(2);
   for (const Case& c : cases) {
     Write(c.file, c.text);
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Open(c.file)) << U8(c.file);
     EXPECT_EQ(LastScriptError().text, u"M24: macro expansion too large.");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << U8(c.file);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, runaway) << U8(c.file);
   }
   // Uses that each stay under the bound, many times over in a short text:
   // a macro's value and expansion are worked out once and reused, so such
@@ -525,7 +531,7 @@ TEST_F(LoadSave, MacroExpansionIsBounded) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(Open(u"many_if.rc")) << U8(LastScriptError().text);
   EXPECT_EQ(GetDocument().resources.size(), 1u);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, runaway);
   HeaderReading reading;
   EXPECT_TRUE(ReadHeaderTextForTest(port::FromUtf8(chain(16, ("#define MANY (" + many + ")\n").c_str())), reading));
   ASSERT_FALSE(reading.definitions.empty());

@@ -2,6 +2,8 @@
 // output passed on in chunks while the idle callback keeps running.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,35 @@ TEST(RunCommandLine, RunsInTheFolderAndPassesChunksOn) {
   EXPECT_EQ(-1, port::RunCommandLine(u"no-such-program-here a", options));
   options.currentFolder = folder + u"\\missing";
   EXPECT_EQ(-1, port::RunCommandLine(u"sh -c true", options));
+}
+
+// A program started with a file name as its argument gets the name the file
+// system holds: the argument and the name on disk are one platform text,
+// whatever characters the name has (the shell's own touch makes the file).
+TEST(RunCommandLine, ArgumentsNameTheFilesTheFileSystemHolds) {
+  std::u16string folder = port::FullPath(u"run-names");
+  port::CreateFolderPath(folder);
+  const std::u16string names[] = {u"资源", u"空 格", u"café", u"한글", u"a\u00e9\u4e2d"};
+  size_t held = 0;
+  for (const std::u16string& name : names) {
+    bool lossy = false;
+    port::ToPlatformText(name, &lossy);
+    if (lossy) continue;  // the locale's character set cannot name it
+    ++held;
+    port::RunOptions options;
+    options.currentFolder = folder;
+    std::u16string quoted = u"\"" + name + u"\"";
+    ASSERT_EQ(0, port::RunCommandLine(u"touch " + quoted, options)) << port::ToUtf8(name);
+    EXPECT_TRUE(port::FileExists(folder + u"\\" + name)) << port::ToUtf8(name);
+    std::string said;
+    options.onChunk = [&](std::string_view c) { said.append(c); };
+    ASSERT_EQ(0, port::RunCommandLine(u"ls -- " + quoted, options)) << port::ToUtf8(name);
+    EXPECT_EQ(port::FromPlatformText(said), name + u"\n");
+  }
+  std::vector<port::FolderEntry> entries;
+  ASSERT_TRUE(port::ListFolder(folder, entries));
+  EXPECT_EQ(entries.size(), held);
+  for (const auto& e : entries) EXPECT_NE(std::find(std::begin(names), std::end(names), e.name), std::end(names)) << port::ToUtf8(e.name);
 }
 
 }  // namespace

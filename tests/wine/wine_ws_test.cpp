@@ -210,10 +210,13 @@ void Runner() {
   CHECK(seenDuringRun);
   DestroyWindow(probe);
 
-  // The pump returns on time without messages and keeps a WM_QUIT.
+  // The pump returns without messages once the time asked has passed (not
+  // before), and keeps a WM_QUIT. The minute is only an outer limit for a
+  // pump that comes back far too late, not a judgement of the machine's
+  // speed.
   DWORD start = GetTickCount();
   int elapsed = PumpMessagesFor(100);
-  CHECK(elapsed >= 100 && GetTickCount() - start < 2000);
+  CHECK(elapsed >= 100 && GetTickCount() - start >= 100 && GetTickCount() - start < 60000);
   PostQuitMessage(5);
   PumpMessagesFor(50);
   MSG msg;

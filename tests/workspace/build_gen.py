@@ -195,7 +195,7 @@ class Check:
         body = {"crash": "kill -SEGV $$", "exit3": "exit 3",
                 # leaves a file of the output's name, then fails
                 "leaves": 'for a; do case "$a" in /OUT:*) o=${a#/OUT:};; esac; done; '
-                          '[ -n "$o" ] && printf MZ > "$(printf %s "$o" | iconv -f GBK -t UTF-8 | tr "\\\\" /)"; exit 1'}[how]
+                          '[ -n "$o" ] && printf MZ > "$(printf %s "$o" | tr "\\\\" /)"; exit 1'}[how]
         with open(placed, "w") as f:
             f.write("#!/bin/sh\n" + body + "\n")
         os.chmod(placed, 0o755)

@@ -43,14 +43,9 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// A command-line argument: UTF-8 here, the ANSI code page on Windows.
-std::u16string Arg(const char* arg) {
-#ifdef _WIN32
-  return port::FromSystemCodePage(arg);
-#else
-  return port::FromUtf8(arg);
-#endif
-}
+// A command-line argument, in the platform's own encoding (the locale's
+// character set here, the ANSI code page on Windows).
+std::u16string Arg(const char* arg) { return port::FromPlatformText(arg); }
 
 // A command-line path as a full path in the tools' '\' form.
 std::u16string ArgPath(const char* arg) { return port::FullPath(Arg(arg)); }

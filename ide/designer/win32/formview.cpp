@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "foundation/savetext.h"
 #include "ide/designer/model/form_writer.h"
 #include "ide/framework/documents.h"
 #include "ide/framework/win32/app.h"
@@ -501,7 +502,13 @@ bool CZFLEditorView::Load(const std::wstring& path, std::wstring& error) {
   absolute(1);
   if (!parse(narrow, 1)) {
     clear();
-    error = L"无法解析界面描述文件: " + path;
+    // A form that is there but cannot be read (held open by another
+    // program, no right to read it) or is gone says so, in the words every
+    // reader of a document uses; only a form that was read does not parse.
+    if (port::ReadAccess(zfw::U(path)) != port::FsResult::Ok)
+      error = L"无法打开界面描述文件 " + path + L": " + zfw::W(CannotReadFileSentence(zfw::U(path)));
+    else
+      error = L"无法解析界面描述文件: " + path;
     return false;
   }
   if (auto* top = static_cast<CTreeNode*>(root())) {

@@ -362,6 +362,9 @@ void CPropertiesWnd::Mirror(int gridId) {
     }
   }
   if (wnd && wnd->m_hWnd) wnd->Select(nullptr);
+  // The events' names are long and alike at their start (事件_窗口…): the
+  // events page sizes its name column to the longest one.
+  if (gridId == formprops::PropertiesPane::kEventGridId && wnd && wnd->m_hWnd) wnd->FitNameColumn();
 }
 
 CDesignWindow* CPropertiesWnd::ShownWindow() const { return shownWindow_; }

@@ -60,6 +60,8 @@ void CPropertyGridWnd::SetGridFont(const LOGFONTW& font) {
   if (bold_) ::DeleteObject(bold_);
   font_ = regular;
   bold_ = bold;
+  // A column fitted to its names fits them again in the new font.
+  if (fittedNameWidth_ > 0) FitNameColumn();
   if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
@@ -67,10 +69,58 @@ int CPropertyGridWnd::DescriptionHeight() const {
   return model_ && model_->m_descriptionArea ? 3 * RowHeight() : 0;
 }
 
+namespace {
+
+// The text as it fits in width pixels: whole, or "…" and as much of its
+// end as fits.
+std::wstring EndThatFits(HDC dc, const std::wstring& text, int width) {
+  auto fits = [&](const std::wstring& t) {
+    SIZE size{};
+    return ::GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &size) && size.cx <= width;
+  };
+  if (fits(text)) return text;
+  for (size_t start = 1; start < text.size(); ++start) {
+    std::wstring end = L"\u2026" + text.substr(start);
+    if (fits(end)) return end;
+  }
+  return text;
+}
+
+}  // namespace
+
 int CPropertyGridWnd::NameWidth() const {
   RECT r;
   ::GetClientRect(m_hWnd, &r);
-  return std::max(60, static_cast<int>((r.right - r.left) * 45 / 100));
+  const int width = r.right - r.left;
+  // The value column keeps at least this much of a fitted width.
+  const int valueRoom = 60;
+  if (fittedNameWidth_ > 0) return std::max(60, std::min(fittedNameWidth_, width - valueRoom));
+  return std::max(60, static_cast<int>(width * 45 / 100));
+}
+
+void CPropertyGridWnd::FitNameColumn() {
+  fittedNameWidth_ = 0;
+  if (!m_hWnd || !model_) return;
+  HDC dc = ::GetDC(m_hWnd);
+  if (!dc) return;
+  HGDIOBJ old = ::SelectObject(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
+  int longest = 0;
+  // Every item's name, of folded groups too (group headings span the whole
+  // row).
+  for (size_t g = 0; g < model_->GetPropertyCount(); ++g) {
+    CMFCPropertyGridProperty* group = model_->GetProperty(g);
+    for (size_t i = 0; group && i < group->GetSubItemsCount(); ++i) {
+      const std::wstring name = W(group->GetSubItem(i)->m_name);
+      SIZE size{};
+      if (::GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size))
+        longest = std::max(longest, static_cast<int>(size.cx));
+    }
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(m_hWnd, dc);
+  // The name is drawn from x = 16 and ends 2 before the column's line.
+  if (longest > 0) fittedNameWidth_ = 16 + longest + 2 + 6;
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 int CPropertyGridWnd::RowAt(int y) const {
@@ -109,7 +159,12 @@ void CPropertyGridWnd::Paint(HDC dc) {
     ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     ::SelectObject(dc, font_);
     RECT t = {16, y, nameW - 2, y + h};
-    ::DrawTextW(dc, W(p->m_name).c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    std::wstring shown = W(p->m_name);
+    // A fitted column narrower than a name (the window narrower than the
+    // longest name and the value's room) drops the name's start, not its
+    // end: names that share their start (事件_窗口_…) stay told apart.
+    if (fittedNameWidth_ > 0) shown = EndThatFits(dc, shown, t.right - t.left);
+    ::DrawTextW(dc, shown.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
     ::SelectObject(dc, model_->ShowsModified(p) ? bold_ : font_);
     int vx = nameW + 4;

@@ -32,6 +32,11 @@ class CPropertyGridWnd : public CWnd {
   // A point in the value column of the item's row, where a click edits it;
   // false when the row is not shown.
   bool ValuePoint(CMFCPropertyGridProperty* prop, POINT* at) const;
+  // Sizes the name column to the longest name of the rows now in the model
+  // (as a list view sizes a column to its contents), leaving the value
+  // column some room; until then the name column takes a share of the
+  // width.
+  void FitNameColumn();
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
@@ -51,6 +56,7 @@ class CPropertyGridWnd : public CWnd {
   CMFCPropertyGridProperty* editing_ = nullptr;
   HFONT font_ = nullptr, bold_ = nullptr;
   int scroll_ = 0;  // first visible row
+  int fittedNameWidth_ = 0;  // FitNameColumn's width; 0: a share of the width
 };
 
 }  // namespace zfw

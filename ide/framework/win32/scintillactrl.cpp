@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include "foundation/savetext.h"
 #include "ide/framework/documents.h"
 #include "ide/framework/textencoding.h"
 #include "ide/framework/win32/app.h"
@@ -299,7 +300,9 @@ bool CScintillaDoc::OnOpenDocument(const std::wstring& path) {
   if (!ctrl) return false;
   std::string bytes;
   if (!port::ReadWholeFile(U(path), bytes)) {
-    std::wstring text = L"无法打开文件 " + path;
+    // Why, in the words every reader of a document uses (gone, held open
+    // by another program, no right to read it).
+    std::wstring text = L"无法打开文件 " + path + L": " + W(CannotReadFileSentence(U(path)));
     AfxMessageBox(BoxOwner(), text, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }

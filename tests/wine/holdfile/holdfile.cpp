@@ -1,9 +1,10 @@
 // Another program that holds a file open, as an editor, a viewer or a
 // backup tool does, for the wine checks of the saves' reasons:
-//   holdfile STOPFILE [-x] PATH... [-x PATH...]
+//   holdfile STOPFILE [-x|-a] PATH... [-x|-a PATH...]
 // opens each PATH for reading and writing, sharing reading only (the PATHs
 // after -x sharing nothing, so that no other program can even read them,
-// as some backup and virus-scanning tools hold files), prints
+// as some backup and virus-scanning tools hold files; after -a sharing
+// reading, writing and deleting, as many viewers and editors do), prints
 // "holding N" once every file is open (or "cannot open PATH (error)" and
 // exits 1), and closes them when STOPFILE exists (at most five minutes).
 #include <windows.h>
@@ -14,7 +15,7 @@
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: holdfile STOPFILE [-x] PATH...\n");
+    std::fprintf(stderr, "usage: holdfile STOPFILE [-x|-a] PATH...\n");
     return 2;
   }
   std::vector<HANDLE> held;
@@ -22,6 +23,10 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 2; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"-x") == 0) {
       share = 0;
+      continue;
+    }
+    if (std::wcscmp(argv[i], L"-a") == 0) {
+      share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
       continue;
     }
     HANDLE h = CreateFileW(argv[i], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -191,18 +191,22 @@ class Table {
   }
 
   // The system's reason, told by every ZLIDE writer: the file read-only
-  // (its attribute), and the file held open by another program (reading
-  // shared, as an editor holds it). Refused, told, the folder as it was.
+  // (its attribute), and the file held open by another program with each
+  // sharing it may allow (nothing; reading, as an editor holds it; reading,
+  // writing and deleting, as many viewers and backup tools do). Refused,
+  // told, the folder as it was.
   void Reasons(const Kind& kind) {
     const std::u16string e = kind.ending;
     if (e != u".zl" && e != u".zfl" && e != u".zmh" && e != u".zpr" && e != u".zsl") return;
-    for (bool held : {false, true}) {
+    // -1: read-only; otherwise the holder's sharing (read 1, write 2, delete 4).
+    for (int share = -1; share <= 7; ++share) {
+      const bool held = share >= 0;
       std::u16string path = Lay(kind, u"reasons", u"a");
       auto before = Snapshot(dir_);
       HANDLE h = INVALID_HANDLE_VALUE;
       if (held)
-        h = CreateFileW(W(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                        nullptr);
+        h = CreateFileW(W(path).c_str(), GENERIC_READ | GENERIC_WRITE, static_cast<DWORD>(share), nullptr,
+                        OPEN_EXISTING, 0, nullptr);
       else
         SetFileAttributesW(W(path).c_str(), FILE_ATTRIBUTE_READONLY);
       std::u16string why;
@@ -211,8 +215,8 @@ class Table {
       SetFileAttributesW(W(path).c_str(), FILE_ATTRIBUTE_NORMAL);
       const std::u16string reason = held ? u"文件正被其他程序使用" : u"文件是只读的";
       Check(!saved && why.find(reason) != std::u16string::npos && Snapshot(dir_) == before,
-            kind.name + (held ? ": held open by another program" : ": read-only") + ", the save is refused with " +
-                U8(reason) + " and changes nothing (" + U8(why) + ")");
+            kind.name + (held ? ": held open by another program sharing " + std::to_string(share) : ": read-only") +
+                ", the save is refused with " + U8(reason) + " and changes nothing (" + U8(why) + ")");
     }
   }
 
