@@ -1389,7 +1389,7 @@ const ScriptReader::ExpansionMemo& ScriptReader::ObjectExpansion(const std::u16s
   // The macros it reads are worked out first, deepest first, so that a
   // chain deeper than the nesting bound (IDs each defined from the one
   // before) reads from any of its ends.
-  if ((nesting == 0 || nesting >= kMaxNesting / 2) && NamesSomething(body)) WorkOutReadMacros(body);
+  if ((nesting == 0 || nesting >= kMaxNesting / 2) && !workingOut && NamesSomething(body)) WorkOutReadMacros(name, body);
   const size_t workBefore = macroWorkCounted;
   CountMacroWork(name, body.size());
   ExpansionMemo memo;
@@ -1422,7 +1422,7 @@ const ScriptReader::ExpansionMemo& ScriptReader::ObjectExpansion(const std::u16s
   return expansionMemos.emplace(name, std::move(memo)).first->second;
 }
 
-void ScriptReader::WorkOutReadMacros(std::u16string_view body) {
+void ScriptReader::WorkOutReadMacros(const std::u16string& name, std::u16string_view body) {
   using Entry = const std::pair<const std::u16string, ObjectMacro>;
   struct Frame {
     std::u16string_view text;
@@ -1433,6 +1433,8 @@ void ScriptReader::WorkOutReadMacros(std::u16string_view body) {
   std::vector<Frame> stack{{body, 0}};
   std::vector<Entry*> path{nullptr};
   std::set<const void*> seen;
+  auto self = macros.find(name);
+  if (self != macros.end()) seen.insert(&*self);
   std::vector<Entry*> order;
   while (!stack.empty()) {
     Frame& f = stack.back();
@@ -1465,6 +1467,12 @@ void ScriptReader::WorkOutReadMacros(std::u16string_view body) {
     stack.pop_back();
     path.pop_back();
   }
+  // Those worked out here read what they read as they are: no walk of their own.
+  struct Flag {
+    bool& on;
+    explicit Flag(bool& f) : on(f) { on = true; }
+    ~Flag() { on = false; }
+  } working(workingOut);
   for (Entry* entry : order) {
     if (expansionMemos.count(entry->first)) continue;
     // One that fails fails again where it is used.

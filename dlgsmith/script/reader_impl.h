@@ -93,7 +93,8 @@ class ScriptReader {
   const ExpansionMemo& ObjectExpansion(const std::u16string& name, const std::u16string& body);
   // Works out the expansions of the macros a body reads (and those they
   // read) that have none yet, each after those it reads.
-  void WorkOutReadMacros(std::u16string_view body);
+  void WorkOutReadMacros(const std::u16string& name, std::u16string_view body);
+  bool workingOut = false;  // set while WorkOutReadMacros works out what it found
   // A condition's text with its macros expanded in place; the operand of
   // `defined` stays as written.
   void ExpandCondition(std::u16string_view text, std::u16string& out);
