@@ -91,6 +91,23 @@ bool NamesDefined(std::u16string_view text) {
   return false;
 }
 
+// Copies a number as the C preprocessor takes it, one token: the digits
+// and every letter, digit, "_" and "." after them, and a sign after an
+// exponent's e or p ("45.NONE" is a number, NONE no macro in it).
+void CopyNumber(Cursor& c, std::u16string& out) {
+  while (!c.AtEnd()) {
+    const char16_t ch = c.Peek();
+    if ((ch == u'+' || ch == u'-') && !out.empty()) {
+      const char16_t e = Lower(out.back());
+      if (e != u'e' && e != u'p') break;
+    } else if (!IsAlnum(ch) && ch != u'.') {
+      break;
+    }
+    out += ch;
+    ++c.pos;
+  }
+}
+
 std::u16string ExtensionOf(std::u16string_view name) {
   size_t dot = name.rfind(u'.');
   size_t sep = name.find_last_of(u"\\/");
@@ -745,7 +762,7 @@ void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
     } else if (ch == u'"' || ch == u'\'') {
       CopyRawString(c, *out);
     } else if (IsDigit(ch)) {
-      while (!c.AtEnd() && IsAlnum(c.Peek())) *out += c.text[c.pos++];
+      CopyNumber(c, *out);
     } else {
       *out += ch;
       ++c.pos;
@@ -946,7 +963,7 @@ void ScriptReader::ExpandCondition(std::u16string_view text, std::u16string& out
     } else if (ch == u'"' || ch == u'\'') {
       CopyRawString(c, out);
     } else if (IsDigit(ch)) {
-      while (!c.AtEnd() && IsAlnum(c.Peek())) out += c.text[c.pos++];
+      CopyNumber(c, out);
     } else {
       out += ch;
       ++c.pos;
@@ -1269,7 +1286,7 @@ void ScriptReader::ExpandText(std::u16string_view text, std::u16string& out, boo
     } else if (ch == u'"' || ch == u'\'') {
       CopyRawString(c, out);
     } else if (IsDigit(ch)) {
-      while (!c.AtEnd() && IsAlnum(c.Peek())) out += c.text[c.pos++];
+      CopyNumber(c, out);
     } else {
       out += ch;
       ++c.pos;
@@ -1401,11 +1418,19 @@ const ScriptReader::ExpansionMemo& ScriptReader::ObjectExpansion(const std::u16s
     ~Records() { list.resize(before); }
   } records{expansions, expansions.size()};
   LookupScope lookups(*this);
+  // Whether the text takes a value kept for a chain from a macro it reads.
+  struct KeptValues {
+    bool& flag;
+    bool outer;
+    explicit KeptValues(bool& f) : flag(f), outer(f) { flag = false; }
+    ~KeptValues() { flag = outer; }
+  } keptValues(keptValueUsed);
   {
     const std::u16string copy = body;
     ActiveGuard guard(active, name, nesting);
     ExpandText(copy, memo.text, true, nullptr, nullptr);
   }
+  memo.valueForm = keptValueUsed;
   memo.records.assign(expansions.begin() + static_cast<std::ptrdiff_t>(records.before), expansions.end());
   memo.work = macroWorkCounted - workBefore;
   // A chain of macros that makes a constant ("(IDC_LAST + 1)") is kept as
@@ -1518,6 +1543,7 @@ void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
       ExpandText(body, out, false, nullptr, nullptr);
     } else {
       out += memo.text;
+      if (memo.valueForm) keptValueUsed = true;
     }
     out += kSoftBlank;
     return;

@@ -94,7 +94,9 @@ class ScriptReader {
   // Works out the expansions of the macros a body reads (and those they
   // read) that have none yet, each after those it reads.
   void WorkOutReadMacros(const std::u16string& name, std::u16string_view body);
-  bool workingOut = false;  // set while WorkOutReadMacros works out what it found
+  bool workingOut = false;
+  // Set when an expansion put in the text a value kept for a chain.
+  bool keptValueUsed = false;  // set while WorkOutReadMacros works out what it found
   // A condition's text with its macros expanded in place; the operand of
   // `defined` stays as written.
   void ExpandCondition(std::u16string_view text, std::u16string& out);
@@ -160,7 +162,7 @@ class ScriptReader {
     // Where macros start in text (as expansions holds them, from 0).
     std::vector<std::pair<size_t, const std::u16string*>> records;
     size_t work = 0;  // the macro work the expansion stands for
-    bool valueForm = false;  // text is the value of a constant chain
+    bool valueForm = false;  // text holds the value kept for a constant chain
   };
   struct ValueMemo {
     uint32_t value = 0;
