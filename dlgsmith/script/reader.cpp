@@ -938,16 +938,23 @@ void ScriptReader::ExpandCondition(std::u16string_view text, std::u16string& out
     const char16_t ch = c.Peek();
     if (IsIdentStart(ch)) {
       const size_t start = c.pos;
-      std::u16string name = ScanIdentifier(c);
-      if (EqualNoCase(name, u"defined")) {
+      size_t end = start;
+      while (end < text.size() && IsIdentChar(text[end])) ++end;
+      const std::u16string_view word = text.substr(start, end - start);
+      if (EqualNoCase(word, u"defined")) {
         // The operand names a macro: it stays as written.
-        out += name;
+        out += word;
+        c.pos = end;
         while (!c.AtEnd() && (IsBlank(c.Peek()) || c.Peek() == u'(')) out += c.text[c.pos++];
         if (!c.AtEnd() && IsIdentStart(c.Peek())) out += ScanIdentifier(c);
         continue;
       }
-      auto object = macros.find(name);
-      if (object != macros.end() && NamesDefined(object->second.body)) {
+      auto object = macros.find(std::u16string(word));
+      if (object != macros.end() && object->second.namesDefined < 0)
+        object->second.namesDefined = NamesDefined(object->second.body) ? 1 : 0;
+      if (object != macros.end() && object->second.namesDefined == 1) {
+        const std::u16string name(word);
+        c.pos = end;
         // A body that tests definitions keeps its `defined` operands too.
         if (active.count(name)) Fail(name + u": recursive macro.");
         if (nesting > kMaxNesting) Fail(name + u": macros nested too deeply.");
@@ -956,6 +963,12 @@ void ScriptReader::ExpandCondition(std::u16string_view text, std::u16string& out
         ActiveGuard guard(active, name, nesting);
         ExpandCondition(body, out);
         out += kSoftBlank;
+        continue;
+      }
+      if (object == macros.end() && (functions.empty() || !functions.count(std::u16string(word)))) {
+        // No macro: the name as it is (0 in the condition).
+        out += word;
+        c.pos = end;
         continue;
       }
       c.pos = start;
@@ -1324,6 +1337,10 @@ void ScriptReader::NoteLookup(const std::u16string& name) {
 }
 
 void ScriptReader::ForgetMemos(const std::u16string& name) {
+  // Nothing is worked out before a macro is used: a header read from its
+  // start costs nothing here.
+  auto holds = [&name](const auto& map) { return !map.empty() && map.count(name) != 0; };
+  if (!holds(expansionMemos) && !holds(valueMemos[0]) && !holds(valueMemos[1]) && !holds(memoReaders)) return;
   std::vector<std::u16string> stale{name};
   while (!stale.empty()) {
     const std::u16string next = std::move(stale.back());
@@ -1403,10 +1420,11 @@ const ScriptReader::ExpansionMemo& ScriptReader::ObjectExpansion(const std::u16s
     CountMemoUse(name, found->second.work, found->second.text.size() + 1);
     return found->second;
   }
-  // The macros it reads are worked out first, deepest first, so that a
-  // chain deeper than the nesting bound (IDs each defined from the one
-  // before) reads from any of its ends.
-  if ((nesting == 0 || nesting >= kMaxNesting / 2) && !workingOut && NamesSomething(body)) WorkOutReadMacros(name, body);
+  // Deep in a chain (IDs each defined from the one before), the macros it
+  // reads are worked out first, deepest first, so that a chain deeper than
+  // the nesting bound reads from any of its ends; ordinary macros never
+  // come here.
+  if (nesting >= kMaxNesting / 2 && !workingOut && NamesSomething(body)) WorkOutReadMacros(name, body);
   const size_t workBefore = macroWorkCounted;
   CountMacroWork(name, body.size());
   ExpansionMemo memo;

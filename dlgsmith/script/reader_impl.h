@@ -24,6 +24,8 @@ struct ObjectMacro {
   std::u16string body;
   bool includePath = false;
   std::u16string file;
+  // Whether the body holds the word "defined": -1 until a condition asks.
+  int8_t namesDefined = -1;
 };
 struct FunctionMacro {
   std::vector<std::u16string> params;
