@@ -984,16 +984,23 @@ void ScriptReader::ExpandCondition(std::u16string_view text, std::u16string& out
   }
 }
 
-ExpressionResult ScriptReader::EvaluateExpanded(std::u16string_view text) {
+ExpressionResult ScriptReader::MacroValue(const std::u16string& name, const std::u16string& body) {
+  // The expansion worked out for the macro's use is its text, expanded.
+  auto memo = expansionMemos.find(name);
+  return EvaluateExpanded(memo != expansionMemos.end() ? std::u16string_view(memo->second.text) : body,
+                          memo != expansionMemos.end());
+}
+
+ExpressionResult ScriptReader::EvaluateExpanded(std::u16string_view text, bool expanded) {
   ExpressionResult result;
   const bool savedSet = errorSet;
   const ScriptError savedError = error;
   const bool savedPre = preprocessing;
   preprocessing = false;
   try {
-    std::u16string expanded;
-    ExpandText(text, expanded, false, nullptr, nullptr);
-    Cursor e{expanded, 0, nullptr};
+    std::u16string expandedText;
+    if (!expanded) ExpandText(text, expandedText, false, nullptr, nullptr);
+    Cursor e{expanded ? text : std::u16string_view(expandedText), 0, nullptr};
     result.value = Evaluate(e, false, nullptr);
     SkipSpace(e);
     result.ok = e.AtEnd();

@@ -104,7 +104,11 @@ class ScriptReader {
   void ExpandCondition(std::u16string_view text, std::u16string& out);
   // The value of a body (or any expression) with its macros expanded in
   // place; unknown names fail.
-  ExpressionResult EvaluateExpanded(std::u16string_view text);
+  // expanded: the text holds no macros left to expand.
+  ExpressionResult EvaluateExpanded(std::u16string_view text, bool expanded = false);
+  // The value of an object-like macro, from the expansion its use worked
+  // out when there is one.
+  ExpressionResult MacroValue(const std::u16string& name, const std::u16string& body);
   ExpressionResult EvaluateQuietly(const std::u16string& text);
   // Puts the arguments in a function-like macro's body: an operand of # or
   // ## as written (raw), any other use expanded.
