@@ -434,27 +434,15 @@ void AcceleratorEditor::SetEntryFlagsAndKey(size_t row, uint16_t flags, uint16_t
 
 namespace {
 
-// How the key field's text names a key. An ASCII key is one character, or
-// ^ and a letter for the control character; a virtual key is a VK_ name, a
+// How the key field's text names a key. An ASCII key is one character, ^
+// and a letter, or a control character's form (Ctrl+A, \t); a virtual key is a VK_ name, a
 // key code, or a letter or digit.
 enum class KeyText { kInvalid, kAscii, kName, kCode, kChar };
 // (A single digit is the digit's key, as the key field shows it; a longer
 // number is a key code.)
 
 KeyText ClassifyKeyText(bool ascii, const std::u16string& text, uint16_t& key) {
-  if (ascii) {
-    if (text.size() == 1) {
-      key = text[0];
-      return KeyText::kAscii;
-    }
-    char16_t c = text.size() == 2 && text[0] == u'^' ? text[1] : 0;
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    if (c >= u'A' && c <= u'Z') {
-      key = static_cast<uint16_t>(c - u'A' + 1);
-      return KeyText::kAscii;
-    }
-    return KeyText::kInvalid;
-  }
+  if (ascii) return AsciiKeyOfText(text, key) ? KeyText::kAscii : KeyText::kInvalid;
   if (VirtualKeyCodeOf(text, key)) return KeyText::kName;
   if (text.size() == 1) {
     char16_t c = text[0];

@@ -58,8 +58,76 @@ bool AsciiOfVirtualKey(uint16_t key, uint16_t& ascii) {
   return true;
 }
 
+namespace {
+
+// The C escapes a key may be typed as, with their characters.
+struct KeyEscape {
+  char16_t letter;
+  uint16_t key;
+};
+constexpr KeyEscape kKeyEscapes[] = {{u'0', 0}, {u'a', 7}, {u'b', 8},  {u't', 9},
+                                     {u'n', 10}, {u'v', 11}, {u'f', 12}, {u'r', 13}};
+
+const char16_t kHexDigits[] = u"0123456789ABCDEF";
+
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::u16string AsciiKeyText(uint16_t key) {
+  for (const KeyEscape& e : kKeyEscapes)
+    if (e.key == key) return std::u16string{u'\\', e.letter};
+  if (key < 32) return u"Ctrl+" + std::u16string(1, static_cast<char16_t>(key + 64));
+  if (key >= 0x7F && key <= 0x9F) return std::u16string{u'\\', u'x', kHexDigits[key >> 4], kHexDigits[key & 15]};
+  return std::u16string(1, static_cast<char16_t>(key));
+}
+
+bool AsciiKeyOfText(std::u16string_view text, uint16_t& key) {
+  if (text.size() == 1) {
+    key = text[0];
+    return true;
+  }
+  auto control = [&](char16_t c) {
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    if (c < u'@' || c > u'_') return false;
+    key = static_cast<uint16_t>(c - 64);
+    return true;
+  };
+  // ^ and a letter, as a script writes a control character.
+  if (text.size() == 2 && text[0] == u'^') {
+    const char16_t c = text[1];
+    return ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) && control(c);
+  }
+  if (text.size() == 6 && (text.substr(0, 5) == u"Ctrl+" || text.substr(0, 5) == u"ctrl+" || text.substr(0, 5) == u"CTRL+"))
+    return control(text[5]);
+  if (text.size() == 2 && text[0] == u'\\') {
+    for (const KeyEscape& e : kKeyEscapes)
+      if (e.letter == text[1]) {
+        key = e.key;
+        return true;
+      }
+    return false;
+  }
+  if (text.size() >= 3 && text.size() <= 6 && text[0] == u'\\' && (text[1] == u'x' || text[1] == u'X')) {
+    uint32_t value = 0;
+    for (char16_t c : text.substr(2)) {
+      const int digit = HexValue(c);
+      if (digit < 0) return false;
+      value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    key = static_cast<uint16_t>(value);
+    return true;
+  }
+  return false;
+}
+
 std::u16string AcceleratorEntry::KeyText() const {
-  if (IsAscii()) return std::u16string(1, static_cast<char16_t>(keyCode_));
+  if (IsAscii()) return AsciiKeyText(keyCode_);
   if (named_)
     if (const std::u16string* name = VirtualKeyNameOf(keyCode_)) return *name;
   return ownText_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dlgsmith/kinds/table.h"
@@ -32,7 +33,8 @@ class AcceleratorEntry : public TableEntry {
   void SetVirtKey(uint16_t code);
   // A virtual key given as one character (the script form "A", ..., VIRTKEY).
   void SetVirtKeyChar(char16_t c);
-  // The text naming a virtual key: a VK_ name, a decimal number or a letter.
+  // The text naming the key: for a virtual key a VK_ name, a decimal
+  // number or a letter; for an ASCII key AsciiKeyText's.
   std::u16string KeyText() const;
   // A virtual key given as a character rather than a name or a number.
   bool IsCharForm() const { return charForm_; }
@@ -47,6 +49,16 @@ class AcceleratorEntry : public TableEntry {
   bool named_ = false;
   bool charForm_ = false;
 };
+
+// The text an ASCII key shows and is typed as: the character itself, or
+// for one that shows no glyph the form a person types: \t, \n, \r, \b,
+// \a, \v, \f and \0 for the C escapes, Ctrl+A to Ctrl+Z and Ctrl+[,
+// Ctrl+\, Ctrl+], Ctrl+^, Ctrl+_ for the other control characters, and
+// \x7F to \x9F for DEL and the C1 controls.
+std::u16string AsciiKeyText(uint16_t key);
+// The ASCII key a typed text names: one character, ^ and a letter, or a
+// form AsciiKeyText gives (letters in either case); false for any other.
+bool AsciiKeyOfText(std::u16string_view text, uint16_t& key);
 
 // An ASCII key with Ctrl is stored as its control character: a letter's
 // (1-26), else the character minus 96. A control character 1-26 with Ctrl

@@ -1043,7 +1043,8 @@ bool SaveScript(Document& doc, bool saveAs) {
   } else if (ok) {
     std::FILE* header = files.Open(doc.headerPath);
     if (!header) {
-      ReportSaveError(u"Cannot create " + doc.headerPath);
+      const std::u16string why = ErrorCodeText(files.FailedError());
+      ReportSaveError(u"Cannot create " + doc.headerPath + (why.empty() ? u"" : u": " + why));
       return false;
     }
     FileTextStream headerStream;

@@ -133,6 +133,7 @@ StagedFiles::Entry* StagedFiles::Stage(const std::u16string& given) {
   if (port::GetFileFacts(target, facts) && (facts.isFolder || facts.readOnly)) {
     // The error text of the message tells why.
     errno = facts.isFolder ? EISDIR : EACCES;
+    error_ = errno;
     return nullptr;
   }
   if (const auto it = byTarget_.find(target); it != byTarget_.end()) {
@@ -150,6 +151,7 @@ std::FILE* StagedFiles::Open(const std::u16string& target) {
   if (!e || Injected(SaveStep::Create, e->target)) return nullptr;
   std::FILE* file = port::OpenFile(e->staged, "wb");
   e->streamed = file != nullptr;
+  if (!file) error_ = errno;
   // Unbuffered: each write reaches the system and reports its failure. A C
   // library's close can report success after its last flush failed (the
   // Windows runtime does for a file under its buffer size), which would

@@ -59,7 +59,14 @@ bool NamesSomething(std::u16string_view text) {
   }
   return false;
 }
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\f' || c == u'\v' || c == 0xFEFF; }
+// What a macro's expansion leaves after itself, so that its last token and
+// the text after it stay two tokens: a blank to every reader, but no
+// blank the # operator quotes (S(VMAJ.VMIN) quotes "2.5", as the C
+// preprocessor does). The preprocessed text holds a plain blank instead.
+constexpr char16_t kSoftBlank = 0xFFFF;
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\f' || c == u'\v' || c == 0xFEFF || c == kSoftBlank;
+}
 char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
 bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
@@ -67,6 +74,38 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
+}
+// Whether a macro body holds the word "defined" (any case), which a
+// condition reads as the operator, its operand unexpanded.
+bool NamesDefined(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (IsIdentStart(text[i])) {
+      size_t e = i;
+      while (e < text.size() && IsIdentChar(text[e])) ++e;
+      if (e - i == 7 && EqualNoCase(text.substr(i, 7), u"defined")) return true;
+      i = e - 1;
+    } else if (IsDigit(text[i])) {
+      while (i + 1 < text.size() && IsAlnum(text[i + 1])) ++i;
+    }
+  }
+  return false;
+}
+
+// Copies a number as the C preprocessor takes it, one token: the digits
+// and every letter, digit, "_" and "." after them, and a sign after an
+// exponent's e or p ("45.NONE" is a number, NONE no macro in it).
+void CopyNumber(Cursor& c, std::u16string& out) {
+  while (!c.AtEnd()) {
+    const char16_t ch = c.Peek();
+    if ((ch == u'+' || ch == u'-') && !out.empty()) {
+      const char16_t e = Lower(out.back());
+      if (e != u'e' && e != u'p') break;
+    } else if (!IsAlnum(ch) && ch != u'.') {
+      break;
+    }
+    out += ch;
+    ++c.pos;
+  }
 }
 
 std::u16string ExtensionOf(std::u16string_view name) {
@@ -461,6 +500,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     header.reading = HeaderReading();
     header.symbols.clear();
     headerReading = &header.reading;
+    headerBodies.clear();
     headerBase = conditionalDepth;
   }
   if (isMain) {
@@ -511,6 +551,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     static const char16_t* names[] = {u"#endif", u"#elif", u"#else"};
     Fail(std::u16string(names[pending]) + u" unexpected");
   }
+  if (headerReading) FinishHeaderValues();
   std::u16string().swap(text);
   fileText = nullptr;
   fileBytes = nullptr;
@@ -643,7 +684,7 @@ void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
           } else {
             SkipBlanks(c);
             std::u16string name = ScanIdentifier(c);
-            cond = macros.count(name) != 0;
+            cond = macros.count(name) != 0 || functions.count(name) != 0;
             if (word == u"ifndef") cond = !cond;
             SkipToLineEnd(c);
           }
@@ -726,12 +767,14 @@ void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
     }
     if (IsIdentStart(ch)) {
       int32_t before = line;
+      const size_t from = out->size();
       ExpandIdentifier(c, *out, true, nullptr, nullptr);
+      std::replace(out->begin() + static_cast<std::ptrdiff_t>(from), out->end(), kSoftBlank, u' ');
       out->append(static_cast<size_t>(line - before), u'\n');
     } else if (ch == u'"' || ch == u'\'') {
       CopyRawString(c, *out);
     } else if (IsDigit(ch)) {
-      while (!c.AtEnd() && IsAlnum(c.Peek())) *out += c.text[c.pos++];
+      CopyNumber(c, *out);
     } else {
       *out += ch;
       ++c.pos;
@@ -901,7 +944,92 @@ void ScriptReader::Conditional(Cursor& c, std::u16string* out, bool skip, bool c
   }
 }
 
-uint32_t ScriptReader::EvaluateLine(const std::u16string& expr) {
+void ScriptReader::ExpandCondition(std::u16string_view text, std::u16string& out) {
+  Cursor c{text, 0, nullptr};
+  while (!c.AtEnd()) {
+    const char16_t ch = c.Peek();
+    if (IsIdentStart(ch)) {
+      const size_t start = c.pos;
+      size_t end = start;
+      while (end < text.size() && IsIdentChar(text[end])) ++end;
+      const std::u16string_view word = text.substr(start, end - start);
+      if (EqualNoCase(word, u"defined")) {
+        // The operand names a macro: it stays as written.
+        out += word;
+        c.pos = end;
+        while (!c.AtEnd() && (IsBlank(c.Peek()) || c.Peek() == u'(')) out += c.text[c.pos++];
+        if (!c.AtEnd() && IsIdentStart(c.Peek())) out += ScanIdentifier(c);
+        continue;
+      }
+      auto object = macros.find(std::u16string(word));
+      if (object != macros.end() && object->second.namesDefined < 0)
+        object->second.namesDefined = NamesDefined(object->second.body) ? 1 : 0;
+      if (object != macros.end() && object->second.namesDefined == 1) {
+        const std::u16string name(word);
+        c.pos = end;
+        // A body that tests definitions keeps its `defined` operands too.
+        if (active.count(name)) Fail(name + u": recursive macro.");
+        if (nesting > kMaxNesting) Fail(name + u": macros nested too deeply.");
+        CountMacroWork(name, object->second.body.size());
+        const std::u16string body = object->second.body;
+        ActiveGuard guard(active, name, nesting);
+        ExpandCondition(body, out);
+        out += kSoftBlank;
+        continue;
+      }
+      if (object == macros.end() && (functions.empty() || !functions.count(std::u16string(word)))) {
+        // No macro: the name as it is (0 in the condition).
+        out += word;
+        c.pos = end;
+        continue;
+      }
+      c.pos = start;
+      ExpandIdentifier(c, out, false, nullptr, nullptr);
+    } else if (ch == u'"' || ch == u'\'') {
+      CopyRawString(c, out);
+    } else if (IsDigit(ch)) {
+      CopyNumber(c, out);
+    } else {
+      out += ch;
+      ++c.pos;
+    }
+  }
+}
+
+ExpressionResult ScriptReader::MacroValue(const std::u16string& name, const std::u16string& body) {
+  // The expansion worked out for the macro's use is its text, expanded.
+  auto memo = expansionMemos.find(name);
+  return EvaluateExpanded(memo != expansionMemos.end() ? std::u16string_view(memo->second.text) : body,
+                          memo != expansionMemos.end());
+}
+
+ExpressionResult ScriptReader::EvaluateExpanded(std::u16string_view text, bool expanded) {
+  ExpressionResult result;
+  const bool savedSet = errorSet;
+  const ScriptError savedError = error;
+  const bool savedPre = preprocessing;
+  preprocessing = false;
+  try {
+    std::u16string expandedText;
+    if (!expanded) ExpandText(text, expandedText, false, nullptr, nullptr);
+    Cursor e{expanded ? text : std::u16string_view(expandedText), 0, nullptr};
+    result.value = Evaluate(e, false, nullptr);
+    SkipSpace(e);
+    result.ok = e.AtEnd();
+  } catch (const ScriptFailure&) {
+    result.error = error.text;
+  }
+  preprocessing = savedPre;
+  errorSet = savedSet;
+  error = savedError;
+  return result;
+}
+
+uint32_t ScriptReader::EvaluateLine(const std::u16string& line) {
+  // The macros' text goes in place, as the C preprocessor puts it: with
+  // VER defined as 2 + 1, VER * 2 is 4.
+  std::u16string expr;
+  ExpandCondition(line, expr);
   Cursor e{expr, 0, nullptr};
   bool saved = preprocessing;
   preprocessing = true;
@@ -1018,21 +1146,8 @@ void ScriptReader::AddDefinition(const std::u16string& name, std::u16string body
   functions.erase(name);
   macros[name] = ObjectMacro{body, includePathFlag, currentPath};
   bool vk = name.rfind(u"VK_", 0) == 0, lang = name.rfind(u"LANG_", 0) == 0, sub = name.rfind(u"SUBLANG_", 0) == 0;
-  // The value of a macro that reads others is worked out now, while those
-  // it reads were defined just before: a chain of IDs each defined from
-  // the one before is worked out one step at a time, however deep.
-  if (NamesSomething(body) && !vk && !lang && !sub) {
-    EvaluateQuietly(name);
-    // So is its expansion (one that fails fails again where it is used).
-    const bool savedSet = errorSet;
-    const ScriptError savedError = error;
-    try {
-      ObjectExpansion(name, macros[name].body);
-    } catch (const ScriptFailure&) {
-    }
-    errorSet = savedSet;
-    error = savedError;
-  }
+  // A macro is worked out where it is first used (ObjectExpansion), not
+  // here: a header defines thousands that a script never uses.
   if (!vk && !lang && !sub) return;
   ExpressionResult r = EvaluateQuietly(body);
   if (!r.ok) return;
@@ -1083,13 +1198,12 @@ void ScriptReader::RecordDefinition(Cursor& c, size_t lineBegin, size_t hash) {
   d.lineStart = std::binary_search(comments.begin(), comments.end(), lineBegin) ? hash : lineBegin;
   d.depth = conditionalDepth - headerBase;
   Define(c);
+  // Its value is the one its body gives at the end of the header
+  // (FinishHeaderValues): a name it reads may be defined further down.
+  std::u16string body;
   if (objectLike && !d.name.empty()) {
     auto m = macros.find(d.name);
-    if (m != macros.end()) {
-      ExpressionResult own = EvaluateQuietly(m->second.body);
-      d.valueKnown = own.ok;
-      d.value = static_cast<int32_t>(own.value);
-    }
+    if (m != macros.end()) body = m->second.body;
   }
   // The comments are blanks by now: the body ends at its last other character.
   size_t end = c.pos;
@@ -1106,7 +1220,20 @@ void ScriptReader::RecordDefinition(Cursor& c, size_t lineBegin, size_t hash) {
   // An empty body is taken to be right after the name, before any comment.
   if (d.valueEnd == d.valueStart) d.valueStart = d.valueEnd = nameEnd;
   d.end = c.pos < c.text.size() ? c.pos + 1 : c.pos;
-  if (objectLike && !d.name.empty()) headerReading->definitions.push_back(std::move(d));
+  if (objectLike && !d.name.empty()) {
+    headerReading->definitions.push_back(std::move(d));
+    headerBodies.push_back(std::move(body));
+  }
+}
+
+void ScriptReader::FinishHeaderValues() {
+  std::vector<HeaderDefinition>& definitions = headerReading->definitions;
+  for (size_t i = 0; i < definitions.size() && i < headerBodies.size(); ++i) {
+    const ExpressionResult own = EvaluateExpanded(headerBodies[i]);
+    definitions[i].valueKnown = own.ok;
+    definitions[i].value = static_cast<int32_t>(own.value);
+  }
+  headerBodies.clear();
 }
 
 bool ScriptReader::ReadHeaderText(std::u16string text, HeaderReading& reading) {
@@ -1114,6 +1241,7 @@ bool ScriptReader::ReadHeaderText(std::u16string text, HeaderReading& reading) {
   DefineBuiltIns();
   reading = HeaderReading();
   headerReading = &reading;
+  headerBodies.clear();
   headerBase = 0;
   bool ok = true;
   // As a file is read: a DOS end-of-file mark (Ctrl+Z) ends the text.
@@ -1128,6 +1256,7 @@ bool ScriptReader::ReadHeaderText(std::u16string text, HeaderReading& reading) {
     Cursor c{text, 0, &line};
     Preprocess(c, nullptr, false);
     if (pending != kPendingEnd) ok = false;
+    FinishHeaderValues();
   } catch (const ScriptFailure&) {
     ok = false;
   }
@@ -1189,7 +1318,7 @@ void ScriptReader::ExpandText(std::u16string_view text, std::u16string& out, boo
     } else if (ch == u'"' || ch == u'\'') {
       CopyRawString(c, out);
     } else if (IsDigit(ch)) {
-      while (!c.AtEnd() && IsAlnum(c.Peek())) out += c.text[c.pos++];
+      CopyNumber(c, out);
     } else {
       out += ch;
       ++c.pos;
@@ -1227,6 +1356,10 @@ void ScriptReader::NoteLookup(const std::u16string& name) {
 }
 
 void ScriptReader::ForgetMemos(const std::u16string& name) {
+  // Nothing is worked out before a macro is used: a header read from its
+  // start costs nothing here.
+  auto holds = [&name](const auto& map) { return !map.empty() && map.count(name) != 0; };
+  if (!holds(expansionMemos) && !holds(valueMemos[0]) && !holds(valueMemos[1]) && !holds(memoReaders)) return;
   std::vector<std::u16string> stale{name};
   while (!stale.empty()) {
     const std::u16string next = std::move(stale.back());
@@ -1306,6 +1439,11 @@ const ScriptReader::ExpansionMemo& ScriptReader::ObjectExpansion(const std::u16s
     CountMemoUse(name, found->second.work, found->second.text.size() + 1);
     return found->second;
   }
+  // Deep in a chain (IDs each defined from the one before), the macros it
+  // reads are worked out first, deepest first, so that a chain deeper than
+  // the nesting bound reads from any of its ends; ordinary macros never
+  // come here.
+  if (nesting >= kMaxNesting / 2 && !workingOut && NamesSomething(body)) WorkOutReadMacros(name, body);
   const size_t workBefore = macroWorkCounted;
   CountMacroWork(name, body.size());
   ExpansionMemo memo;
@@ -1317,11 +1455,19 @@ const ScriptReader::ExpansionMemo& ScriptReader::ObjectExpansion(const std::u16s
     ~Records() { list.resize(before); }
   } records{expansions, expansions.size()};
   LookupScope lookups(*this);
+  // Whether the text takes a value kept for a chain from a macro it reads.
+  struct KeptValues {
+    bool& flag;
+    bool outer;
+    explicit KeptValues(bool& f) : flag(f), outer(f) { flag = false; }
+    ~KeptValues() { flag = outer; }
+  } keptValues(keptValueUsed);
   {
     const std::u16string copy = body;
     ActiveGuard guard(active, name, nesting);
     ExpandText(copy, memo.text, true, nullptr, nullptr);
   }
+  memo.valueForm = keptValueUsed;
   memo.records.assign(expansions.begin() + static_cast<std::ptrdiff_t>(records.before), expansions.end());
   memo.work = macroWorkCounted - workBefore;
   // A chain of macros that makes a constant ("(IDC_LAST + 1)") is kept as
@@ -1332,9 +1478,75 @@ const ScriptReader::ExpansionMemo& ScriptReader::ObjectExpansion(const std::u16s
   if (NamesSomething(body) && ParenthesizedConstant(*this, memo.text, value)) {
     memo.text = u"(" + FormatUnsigned(value) + u")";
     memo.records.clear();
+    memo.valueForm = true;
   }
   lookups.Keep(name);
   return expansionMemos.emplace(name, std::move(memo)).first->second;
+}
+
+void ScriptReader::WorkOutReadMacros(const std::u16string& name, std::u16string_view body) {
+  using Entry = const std::pair<const std::u16string, ObjectMacro>;
+  struct Frame {
+    std::u16string_view text;
+    size_t pos;
+  };
+  // A walk of the object-like macros the body reads, and those they read,
+  // that have no expansion yet: each is worked out after those it reads.
+  std::vector<Frame> stack{{body, 0}};
+  std::vector<Entry*> path{nullptr};
+  std::set<const void*> seen;
+  auto self = macros.find(name);
+  if (self != macros.end()) seen.insert(&*self);
+  std::vector<Entry*> order;
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    Entry* next = nullptr;
+    while (f.pos < f.text.size() && !next) {
+      const char16_t ch = f.text[f.pos];
+      if (IsDigit(ch)) {
+        while (f.pos < f.text.size() && IsAlnum(f.text[f.pos])) ++f.pos;
+      } else if (ch == u'"' || ch == u'\'') {
+        const size_t close = f.text.find(ch, f.pos + 1);
+        f.pos = close == std::u16string_view::npos ? f.text.size() : close + 1;
+      } else if (IsIdentStart(ch)) {
+        size_t e = f.pos;
+        while (e < f.text.size() && IsIdentChar(f.text[e])) ++e;
+        auto it = macros.find(std::u16string(f.text.substr(f.pos, e - f.pos)));
+        f.pos = e;
+        if (it != macros.end() && !expansionMemos.count(it->first) && !active.count(it->first) &&
+            seen.insert(&*it).second)
+          next = &*it;
+      } else {
+        ++f.pos;
+      }
+    }
+    if (next) {
+      stack.push_back({next->second.body, 0});
+      path.push_back(next);
+      continue;
+    }
+    if (path.back()) order.push_back(path.back());
+    stack.pop_back();
+    path.pop_back();
+  }
+  // Those worked out here read what they read as they are: no walk of their own.
+  struct Flag {
+    bool& on;
+    explicit Flag(bool& f) : on(f) { on = true; }
+    ~Flag() { on = false; }
+  } working(workingOut);
+  for (Entry* entry : order) {
+    if (expansionMemos.count(entry->first)) continue;
+    // One that fails fails again where it is used.
+    const bool savedSet = errorSet;
+    const ScriptError savedError = error;
+    try {
+      ObjectExpansion(entry->first, entry->second.body);
+    } catch (const ScriptFailure&) {
+    }
+    errorSet = savedSet;
+    error = savedError;
+  }
 }
 
 void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
@@ -1359,8 +1571,18 @@ void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
       if (!startsWithName) expansions.emplace_back(out.size(), &*expansionNames.insert(name).first);
       for (const auto& [at, macro] : memo.records) expansions.emplace_back(out.size() + at, macro);
     }
-    out += memo.text;
-    out += u' ';
+    if (memo.valueForm && argumentDepth > 0) {
+      // An argument may be quoted by # further on: it holds the text the
+      // macros make, not the value kept for a chain.
+      CountMacroWork(name, object->second.body.size());
+      const std::u16string body = object->second.body;
+      ActiveGuard guard(active, name, nesting);
+      ExpandText(body, out, false, nullptr, nullptr);
+    } else {
+      out += memo.text;
+      if (memo.valueForm) keptValueUsed = true;
+    }
+    out += kSoftBlank;
     return;
   }
   auto function = functions.find(name);
@@ -1433,7 +1655,7 @@ void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
   SubstituteParams(f.body, f.params, raw, expanded, result);
   CountMacroWork(name, result.size());
   ExpandText(result, out, record, nullptr, nullptr);
-  out += u' ';
+  out += kSoftBlank;
 }
 
 namespace {
@@ -1447,6 +1669,7 @@ std::u16string Stringize(std::u16string_view text) {
   bool blank = false;
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t ch = text[i];
+    if (ch == kSoftBlank) continue;
     if (!quote && (IsBlank(ch) || ch == u'\n')) {
       blank = true;
       continue;
@@ -1778,7 +2001,7 @@ uint32_t ScriptReader::EvalPrimary(Cursor& c) {
       NoteLookup(what);
       for (int i = 0; i < open; ++i)
         if (!TakeOperator(c, u")", u"")) FailExpected(u')');
-      return macros.count(what) ? 1 : 0;
+      return macros.count(what) || functions.count(what) ? 1 : 0;
     }
     // A function-like macro called in a condition: its expansion is the
     // operand, as in a statement.

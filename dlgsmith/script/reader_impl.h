@@ -24,6 +24,8 @@ struct ObjectMacro {
   std::u16string body;
   bool includePath = false;
   std::u16string file;
+  // Whether the body holds the word "defined": -1 until a condition asks.
+  int8_t namesDefined = -1;
 };
 struct FunctionMacro {
   std::vector<std::u16string> params;
@@ -91,6 +93,22 @@ class ScriptReader {
   // definitions it reads stand.
   struct ExpansionMemo;
   const ExpansionMemo& ObjectExpansion(const std::u16string& name, const std::u16string& body);
+  // Works out the expansions of the macros a body reads (and those they
+  // read) that have none yet, each after those it reads.
+  void WorkOutReadMacros(const std::u16string& name, std::u16string_view body);
+  bool workingOut = false;
+  // Set when an expansion put in the text a value kept for a chain.
+  bool keptValueUsed = false;  // set while WorkOutReadMacros works out what it found
+  // A condition's text with its macros expanded in place; the operand of
+  // `defined` stays as written.
+  void ExpandCondition(std::u16string_view text, std::u16string& out);
+  // The value of a body (or any expression) with its macros expanded in
+  // place; unknown names fail.
+  // expanded: the text holds no macros left to expand.
+  ExpressionResult EvaluateExpanded(std::u16string_view text, bool expanded = false);
+  // The value of an object-like macro, from the expansion its use worked
+  // out when there is one.
+  ExpressionResult MacroValue(const std::u16string& name, const std::u16string& body);
   ExpressionResult EvaluateQuietly(const std::u16string& text);
   // Puts the arguments in a function-like macro's body: an operand of # or
   // ## as written (raw), any other use expanded.
@@ -150,6 +168,7 @@ class ScriptReader {
     // Where macros start in text (as expansions holds them, from 0).
     std::vector<std::pair<size_t, const std::u16string*>> records;
     size_t work = 0;  // the macro work the expansion stands for
+    bool valueForm = false;  // text holds the value kept for a constant chain
   };
   struct ValueMemo {
     uint32_t value = 0;
@@ -200,6 +219,11 @@ class ScriptReader {
   // at its start.
   HeaderReading* headerReading = nullptr;
   int headerBase = 0;
+  // The bodies of the header's definitions, as they are recorded.
+  std::vector<std::u16string> headerBodies;
+  // Gives each recorded definition the value its body has at the end of
+  // the header.
+  void FinishHeaderValues();
   // Reads a header's text alone, as an include of the script would.
   bool ReadHeaderText(std::u16string text, HeaderReading& reading);
   // The file being read, for a "#pragma code_page" that names another code

@@ -154,7 +154,7 @@ class StatementParser {
     std::u16string macro = *at;
     auto m = r_.macros.find(macro);
     if (m == r_.macros.end()) return false;
-    ExpressionResult own = r_.EvaluateQuietly(m->second.body);
+    ExpressionResult own = r_.MacroValue(m->first, m->second.body);
     if (!own.ok || own.value != value) return false;
     name = std::move(macro);
     return true;
@@ -1061,7 +1061,7 @@ void ScriptReader::ParseStatements(std::u16string_view text, std::vector<Include
       if (const std::u16string* macro = MacroAt(start)) {
         auto m = macros.find(*macro);
         if (m != macros.end() && Trim(m->second.body) == Trim(text.substr(start, c.pos - start))) {
-          ExpressionResult own = EvaluateQuietly(m->second.body);
+          ExpressionResult own = MacroValue(m->first, m->second.body);
           if (own.ok && (own.value & 0xFFFF) == v) name = *macro;
         }
       }

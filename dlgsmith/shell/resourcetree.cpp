@@ -157,6 +157,23 @@ std::vector<ResourceTreeModel::FilteredFolder> ResourceTreeModel::Filter(
   return out;
 }
 
+std::vector<ResourceTreeModel::FilterStep> ResourceTreeModel::FilterSteps(
+    const std::u16string& text, const std::function<std::u16string(Resource*)>& label,
+    const std::function<bool(Resource*)>& shown) const {
+  std::vector<FilterStep> steps;
+  for (auto& f : folders_) {
+    Resource* previous = nullptr;  // the last one the folder shows after the steps so far
+    for (Resource* r : f->items) {
+      const bool wanted = text.empty() || label(r).find(text) != std::u16string::npos;
+      const bool there = shown(r);
+      if (there && !wanted) steps.push_back({false, f.get(), r, nullptr});
+      else if (!there && wanted) steps.push_back({true, f.get(), r, previous});
+      if (wanted) previous = r;
+    }
+  }
+  return steps;
+}
+
 std::string ResourceTreeModel::Dump(const std::u16string& search,
                                     const std::function<std::u16string(Resource*)>& label) const {
   std::string out;

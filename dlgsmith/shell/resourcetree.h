@@ -73,6 +73,23 @@ class ResourceTreeModel {
   std::vector<FilteredFolder> Filter(const std::u16string& text,
                                      const std::function<std::u16string(Resource*)>& label) const;
 
+  // What a tree that shows some resources (shown answers which) must do to
+  // show what a search text leaves: take out the resources it no longer
+  // leaves and put in those it now leaves, each after the resource shown
+  // before it in its folder (null: first in the folder). Steps come in
+  // tree order; applied in that order they give the filter's tree. One
+  // pass over the resources: typing a character costs what the tree
+  // holds, and the window changes only the items that change.
+  struct FilterStep {
+    bool insert = false;
+    const TreeFolder* folder = nullptr;
+    Resource* resource = nullptr;
+    Resource* after = nullptr;  // insert: the item it goes after (null: first)
+  };
+  std::vector<FilterStep> FilterSteps(const std::u16string& text,
+                                      const std::function<std::u16string(Resource*)>& label,
+                                      const std::function<bool(Resource*)>& shown) const;
+
   // One line per folder and per resource ("  label"), in tree order.
   std::string Dump(const std::u16string& search, const std::function<std::u16string(Resource*)>& label) const;
 

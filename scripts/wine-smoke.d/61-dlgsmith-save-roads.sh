@@ -404,7 +404,8 @@ fi
 # A Save As that fails (its header is a folder) says so in a box, the log
 # never says it saved, and the document keeps its name and its mark.
 sr_failed="Cannot create $(winpath "$sr_dir")\\failas\\resource.h"
-if grep -qxF "message Error: $sr_failed" "$sr_dir/left-log.txt" && grep -qxF "log 0 $sr_failed" "$sr_dir/left-log.txt" &&
+# The message gives the system's reason after the path.
+if grep -qF "message Error: $sr_failed: " "$sr_dir/left-log.txt" && grep -qF "log 0 $sr_failed: " "$sr_dir/left-log.txt" &&
    ! grep -q 'failas\\roads.rc saved$' "$sr_dir/left-log.txt" && [ ! -e "$sr_dir/failas/roads.rc" ] &&
    grep -q '^status Not saved$' "$sr_dir/left-failed.txt" && grep -qx 'title roads.rc - Dlgsmith' "$sr_dir/left-failed.txt"; then
   ok "save roads: a failed Save As shows its error in a box, logs no save and keeps the document's name"

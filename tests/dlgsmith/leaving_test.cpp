@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -367,8 +368,10 @@ TEST_F(LeavingTest, AFailedSaveAsSaysSoAndNeverThatItSaved) {
   EXPECT_EQ(GetDocument().path, script_);
   EXPECT_FALSE(GetDocument().saved);
   ASSERT_FALSE(answers_.texts.empty());
-  EXPECT_EQ(answers_.texts.back(), u"Cannot create " + other + u"\\resource.h");
-  EXPECT_TRUE(Logged(u"Cannot create " + other + u"\\resource.h"));
+  // With the system's reason, as a script that cannot be created has.
+  const std::u16string said = u"Cannot create " + other + u"\\resource.h: " + ErrorCodeText(EISDIR);
+  EXPECT_EQ(answers_.texts.back(), said);
+  EXPECT_TRUE(Logged(said));
   EXPECT_FALSE(Logged(target + u" saved"));
   // The save that works logs it, after the files are in place.
   EXPECT_TRUE(SaveDocument(false));

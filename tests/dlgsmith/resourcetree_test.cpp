@@ -2,6 +2,8 @@
 // folders by kind, labels, removal of the last resource of a kind, search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -111,6 +113,42 @@ TEST_F(ResourceTree, SearchKeepsFoldersAndMatchingLabels) {
   EXPECT_EQ(model_.Filter(u"dlg_no_such", Label).size(), model_.Folders().size());  // folders always stay
   std::string dump = model_.Dump(u"", Label);
   EXPECT_NE(dump.find("Dialog\n"), std::string::npos) << dump;
+}
+
+// The steps a tree takes from one search text to the next, applied as the
+// window applies them, give the filter's tree, and touch only the items
+// that come or go: typing, erasing, another text, none.
+TEST_F(ResourceTree, FilterStepsBringTheShownTreeToTheFilter) {
+  std::map<const TreeFolder*, std::vector<Resource*>> tree;
+  std::set<Resource*> shown;
+  for (const auto& ff : model_.Filter(u"", Label)) {
+    tree[ff.folder] = ff.items;
+    shown.insert(ff.items.begin(), ff.items.end());
+  }
+  for (const char16_t* text : {u"1", u"10", u"103", u"10", u"", u"]", u"dlg_no_such", u"0", u""}) {
+    const auto steps = model_.FilterSteps(text, Label, [&](Resource* r) { return shown.count(r) != 0; });
+    std::set<Resource*> wanted;
+    for (const auto& ff : model_.Filter(text, Label)) wanted.insert(ff.items.begin(), ff.items.end());
+    size_t changes = 0;
+    for (Resource* r : shown) changes += wanted.count(r) ? 0 : 1;
+    for (Resource* r : wanted) changes += shown.count(r) ? 0 : 1;
+    EXPECT_EQ(steps.size(), changes) << port::ToUtf8(text);
+    for (const auto& step : steps) {
+      std::vector<Resource*>& items = tree[step.folder];
+      if (!step.insert) {
+        auto at = std::find(items.begin(), items.end(), step.resource);
+        ASSERT_NE(at, items.end());
+        items.erase(at);
+        shown.erase(step.resource);
+        continue;
+      }
+      auto at = step.after ? std::find(items.begin(), items.end(), step.after) : items.begin();
+      ASSERT_TRUE(!step.after || at != items.end()) << "inserted after an item the tree does not show";
+      items.insert(step.after ? at + 1 : at, step.resource);
+      shown.insert(step.resource);
+    }
+    for (const auto& ff : model_.Filter(text, Label)) EXPECT_EQ(tree[ff.folder], ff.items) << port::ToUtf8(text);
+  }
 }
 
 TEST_F(ResourceTree, RemovingLastDialogDropsFolder) {

@@ -358,7 +358,9 @@ TEST_F(TableEdit, AcceleratorTypeSwitchAndKeyText) {
       {false, u"VK_F5", true, "VK_F5"}, {false, u"7", true, "7"},     {false, u"113", true, "VK_F2"},
       {false, u"VK_NOPE", false, "VK_F2"}, {false, u"12abc", false, "VK_F2"}, {false, u"ab", false, "VK_F2"},
       {false, u"-4", false, "VK_F2"},   {true, u"x", true, "x"},       {true, u"VK_F5", false, "x"},
-      {true, u"^c", true, "\x03"},      {true, u"^", true, "^"},       {true, u"%%", false, "^"},
+      {true, u"^c", true, "Ctrl+C"},    {true, u"^", true, "^"},       {true, u"%%", false, "^"},
+      {true, u"\\t", true, "\\t"},       {true, u"ctrl+z", true, "Ctrl+Z"}, {true, u"Ctrl+1", false, "Ctrl+Z"},
+      {true, u"\\x7f", true, "\\x7F"},   {true, u"\\q", false, "\\x7F"}, {true, u"\\0", true, "\\0"},
   };
   for (const Step& st : steps) {
     AcceleratorEntry* row = t->EntryAt(0);
@@ -385,6 +387,32 @@ TEST_F(TableEdit, AcceleratorTypeSwitchAndKeyText) {
   EXPECT_EQ(A(t->EntryAt(0)->KeyText()), "7");
   EXPECT_TRUE(e.SetAscii(true));
   EXPECT_EQ(A(t->EntryAt(0)->KeyText()), "7");
+}
+
+// An ASCII key that shows no glyph is shown as a person types it, and that
+// text names the same key again: every key of the first 256 goes round.
+TEST_F(TableEdit, AsciiKeyTextsNameTheirKeys) {
+  struct Shown {
+    uint16_t key;
+    const char* text;
+  } shown[] = {{1, "Ctrl+A"}, {2, "Ctrl+B"}, {9, "\\t"},  {10, "\\n"},  {13, "\\r"},    {0, "\\0"},
+               {27, "Ctrl+["}, {31, "Ctrl+_"}, {u'a', "a"}, {u'^', "^"}, {0x7F, "\\x7F"}, {0xE9, "\xC3\xA9"}};
+  for (const Shown& s : shown) EXPECT_EQ(A(AsciiKeyText(s.key)), s.text) << s.key;
+  for (uint16_t key = 0; key < 256; ++key) {
+    uint16_t back = 0xFFFF;
+    EXPECT_TRUE(AsciiKeyOfText(AsciiKeyText(key), back)) << key;
+    EXPECT_EQ(back, key);
+  }
+  // A script's control-character keys ("^A", "\t", "^\x42") show so in the rows.
+  AcceleratorTable* t = NewAccelerators();
+  AcceleratorEditor e(*t);
+  for (uint16_t key : {1, 9, 2}) {
+    e.AddNew();
+    t->EntryAt(t->RowCount() - 1)->SetAsciiKey(static_cast<char16_t>(key));
+  }
+  const std::string rows = A(e.DumpRows());
+  for (const char* text : {"| Ctrl+A | ASCII", "| \\t | ASCII", "| Ctrl+B | ASCII"})
+    EXPECT_NE(rows.find(text), std::string::npos) << text << "\n" << rows;
 }
 
 // Edited tables compile with llvm-rc to the bytes our writer gives.

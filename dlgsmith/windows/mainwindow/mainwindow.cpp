@@ -324,10 +324,10 @@ HTREEITEM ResourceTreePanel::InsertFolderItem(const TreeFolder& folder) {
   return item;
 }
 
-HTREEITEM ResourceTreePanel::InsertResourceItem(HTREEITEM folder, Resource* resource) {
+HTREEITEM ResourceTreePanel::InsertResourceItem(HTREEITEM folder, Resource* resource, HTREEITEM after) {
   TVINSERTSTRUCTW ins{};
   ins.hParent = folder;
-  ins.hInsertAfter = TVI_LAST;
+  ins.hInsertAfter = after;
   ins.item.mask = TVIF_TEXT | TVIF_PARAM;
   std::wstring text = Wide(GetTreeLabel(*resource));
   ins.item.pszText = text.data();
@@ -387,10 +387,35 @@ void ResourceTreePanel::Refill() {
   InvalidateRect(tree_, nullptr, TRUE);
 }
 
+void ResourceTreePanel::ApplyFilter() {
+  auto label = [](Resource* r) { return GetTreeLabel(*r); };
+  auto shown = [this](Resource* r) { return items_.count(r) != 0; };
+  const std::vector<ResourceTreeModel::FilterStep> steps = model_.FilterSteps(U16(searchText_), label, shown);
+  if (steps.empty()) return;
+  SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
+  std::vector<HTREEITEM> filled;  // folders that got items: shown open
+  for (const ResourceTreeModel::FilterStep& step : steps) {
+    if (!step.insert) {
+      auto it = items_.find(step.resource);
+      TreeView_DeleteItem(tree_, it->second);
+      items_.erase(it);
+      continue;
+    }
+    auto folder = folderItems_.find(step.folder);
+    HTREEITEM folderItem = folder != folderItems_.end() ? folder->second : InsertFolderItem(*step.folder);
+    InsertResourceItem(folderItem, step.resource, step.after ? items_[step.after] : TVI_FIRST);
+    if (filled.empty() || filled.back() != folderItem) filled.push_back(folderItem);
+  }
+  for (HTREEITEM folder : filled) TreeView_Expand(tree_, folder, TVE_EXPAND);
+  ScrollToLabelStarts();
+  SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(tree_, nullptr, TRUE);
+}
+
 void ResourceTreePanel::OnSearchChanged(const std::u16string& text) {
   searchText_.assign(text.begin(), text.end());
   Resource* selected = SelectedResource();
-  Refill();
+  ApplyFilter();
   if (selected) SelectResource(selected);
 }
 

@@ -67,9 +67,12 @@ class ResourceTreePanel : public kit::DockPanel {
  private:
   static LRESULT CALLBACK TreeProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
   void Refill();
+  // Brings the tree to what the search text leaves, item by item: only the
+  // items that come or go change.
+  void ApplyFilter();
   void ScrollToLabelStarts();
   HTREEITEM InsertFolderItem(const TreeFolder& folder);
-  HTREEITEM InsertResourceItem(HTREEITEM folder, Resource* resource);
+  HTREEITEM InsertResourceItem(HTREEITEM folder, Resource* resource, HTREEITEM after = TVI_LAST);
   const TreeFolder* SelectedFolder();
 
   MainWindow* main_;
