@@ -14,6 +14,7 @@
 
 const char16_t kFormRegistrationFunction[] = u"添加界面描述事件处理函数";
 const char16_t kFormRegisterCall[] = u"界面_添加函数";
+const char16_t kFormUserRegistrationMark[] = u" // 用户自己写的注册行";
 
 namespace {
 

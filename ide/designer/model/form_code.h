@@ -84,6 +84,10 @@ std::vector<FormCodeFunction> FindFormCodeFunctions(const std::u16string& text, 
 // calls for each handler; neither can be a handler's name.
 extern const char16_t kFormRegistrationFunction[];
 extern const char16_t kFormRegisterCall[];
+// The comment a save puts after a registration line of the user's that
+// registers a function the form has taken as a handler: the line is the
+// user's and stays when the handler goes.
+extern const char16_t kFormUserRegistrationMark[];
 
 // Why the name cannot be a handler's (a function of the companion code);
 // empty when it can: one word of ZML's that is a name (not a keyword, an

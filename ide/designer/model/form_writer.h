@@ -36,6 +36,7 @@ struct FormTexts {
   std::u16string registrations; // registration lines
   std::u16string companion;     // the .zmh text (empty without handlers)
   std::vector<std::u16string> handlerNames;  // each handler once, in order
+  std::vector<std::u16string> eventHandlers; // the handler of each handled event, in order
   // Set by the caller, not by the writer: the handlers of the form as its
   // companion was last written (their lines in the registration function
   // are the designer's; every other line there is the user's), and the
@@ -100,13 +101,16 @@ std::u16string FormIsItsCompanionText(const std::u16string& formPath);
 // registration function, in the file's own line ends), the registration
 // function's lines for the handlers are rewritten, and everything else
 // stays. A line of the registration function is the designer's when it is
-// the registration of a fresh handler or of one of designerNames (a
-// handler the form had), written as the designer writes it; the user's
-// lines there stay, in their order, around the designer's. With no
-// existing text the fresh text is answered.
+// the registration of one of designerNames (a handler the form had),
+// written as the designer writes it; the user's lines there stay, in their
+// order, around the designer's. A line of the user's that registers a new
+// handler as the designer would is marked as the user's
+// (kFormUserRegistrationMark; told in *notes), so that it stays when the
+// handler goes. With no existing text the fresh text is answered.
 std::u16string MergeCompanionText(const std::u16string& existing, const std::u16string& fresh,
                                   const CFormCodeWords& words,
-                                  const std::set<std::u16string>& designerNames = {});
+                                  const std::set<std::u16string>& designerNames = {},
+                                  std::vector<std::u16string>* notes = nullptr);
 
 // The handlers renamed in the events page (texts.renamedHandlers) carry
 // their code: the function of the old name in the companion text takes the
