@@ -379,9 +379,10 @@ TEST_F(CompanionZml, HandlerNamesTheCompanionDeclaresAreRefused) {
 // members (at the top level and nested in a structure, where they stay
 // the structure's), a structure's and a union's fields, a function's
 // parameter, its locals (in nested blocks, several in one declaration, an
-// array, a loop's header) and labels, type aliases, function types,
-// macros, form description blocks and an extern block's functions, each in
-// the companion or in a file it includes. Every one of those names and a
+// array, a loop's header, right after a case, the default or a label) and
+// labels, type aliases, function types, macros, form description blocks
+// and an extern block's functions, each in the companion or in a file it
+// includes (beside it, or in a folder whose name holds a blank). Every one of those names and a
 // free one is typed as a handler: what the designer accepts, its save
 // merges and ZML compiles; what it refuses, ZML refuses too when the merge
 // writes it anyway.
@@ -402,6 +403,10 @@ TEST_F(CompanionZml, HandlerNamesInEveryScopeAreJudgedByZml) {
       "界面描述 {0}\r\n{\r\n窗口 {1}<类型=2,标题=\"a/*}{\"\"\">{}\r\n}\r\n",
       "函数 {0}()\r\n{\r\n    设 (整数32 {1} = 0; {1} < 2; {1} ++) { }\r\n    返回;\r\n}\r\n",
       "外部引用块\r\n{\r\n    函数 标准调用 {0}(int32 {1});\r\n}\r\n",
+      // Statements that end in a colon: a declaration may follow at once.
+      "函数 {0}(整数32 {1}) => 整数32\r\n{\r\n    分支 ({1})\r\n    {\r\n        选择分支 1: 整数32 {2} = 0;\r\n"
+      "            中断;\r\n        选择分支 2:\r\n        {\r\n            整数32 {3} = 1;\r\n        }\r\n"
+      "        选择分支默认: 整数32 {4} = 2;\r\n    }\r\n    标签 {5}: 整数32 {6} = 3;\r\n    返回 {6};\r\n}\r\n",
   };
   const char* const syllables[] = {"甲", "乙", "丙", "丁", "确定", "取消", "状态", "值", "x", "K"};
   int refused = 0, accepted = 0;
@@ -438,9 +443,14 @@ TEST_F(CompanionZml, HandlerNamesInEveryScopeAreJudgedByZml) {
     names.push_back(fresh());  // a name nothing declares
     text += "\r\n函数 添加界面描述事件处理函数()\r\n{\r\n}\r\n";
     fs::remove(dir_ / "inc.zmh");
+    fs::remove_all(dir_ / "my dir");
     if (!included.empty()) {
-      text = ".包含文本 <inc.zmh>\r\n" + text;
-      ASSERT_TRUE(port::WriteWholeFile(W((dir_ / "inc.zmh").string()), port::ToGbk(W(included))));
+      // Beside the companion, or in a folder whose name holds a blank.
+      const bool inFolder = pick(2) == 0;
+      text = (inFolder ? ".包含文本 <my dir\\inc.zmh>\r\n" : ".包含文本 <inc.zmh>\r\n") + text;
+      if (inFolder) fs::create_directories(dir_ / "my dir");
+      ASSERT_TRUE(port::WriteWholeFile(W((inFolder ? dir_ / "my dir" / "inc.zmh" : dir_ / "inc.zmh").string()),
+                                       port::ToGbk(W(included))));
     }
     const std::string bytes = port::ToGbk(W(text));
     ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), bytes));

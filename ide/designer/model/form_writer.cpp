@@ -636,6 +636,8 @@ std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts&
   auto movable = [&](const std::u16string& name) {
     return !name.empty() && name != kFormRegistrationFunction && headOf(name) != std::u16string::npos;
   };
+  std::vector<CompanionInclude> includes;
+  bool includesRead = false;
   auto usedByCode = [&](const std::u16string& name) {
     for (size_t u : FormCodeNameUses(text, name, words)) {
       if (u == headOf(name)) continue;
@@ -643,7 +645,11 @@ std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts&
       for (const auto& [b, e] : rewritten) inLine = inLine || (u >= b && u < e);
       if (!inLine) return true;
     }
-    return !companionPath.empty() && CompanionIncludesUse(text, companionPath, name, words);
+    if (!includesRead) {
+      includes = CompanionIncludedFiles(companionPath, words);
+      includesRead = true;
+    }
+    return CompanionIncludesUse(includes, name, words);
   };
 
   // The names that keep running their own code: used by other code, kept
@@ -744,7 +750,7 @@ std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts&
     if (holder == from) {
       const std::u16string why = userRegistered.count(from) ? from + u" 是你在注册函数中自己注册的函数"
                                                             : u"界面的其它事件或其它代码还使用 " + from;
-      notes->push_back(u"事件处理函数 " + from + u" 改名为 " + names + u": 因为" + why + u", 事件代码文件保留了函数 " + from +
+      notes->push_back(u"事件处理函数 " + from + u" 改名为 " + names + u": 因为 " + why + u", 事件代码文件保留了函数 " + from +
                        u" 和它的代码; " + names + u" 调用 " + from + u"。");
     } else if (list.size() > 1) {
       std::u16string callers;
@@ -917,7 +923,7 @@ CompanionNames ReadCompanionNames(const std::u16string& text, const std::u16stri
     names.registered = names.registered || f.name == kFormRegistrationFunction;
     names.functions.insert(f.name);
   }
-  names.declared = CompanionDeclarations(text, companionPath, words);
+  names.declared = CompanionDeclarations(text, companionPath, words, &names.unreadable);
   return names;
 }
 
@@ -1045,6 +1051,11 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
       std::set<std::u16string> designerNames(texts.savedHandlers.begin(), texts.savedHandlers.end());
       for (const auto& r : texts.renamedHandlers) designerNames.insert(r.first);
       merged = MergeCompanionText(carried, texts.companion, *words, designerNames, &told);
+      // An included file that cannot be read is told: the names it
+      // declares and its calls of handlers were not seen.
+      for (const CompanionInclude& inc : names.unreadable)
+        told.push_back(u"事件代码文件 " + basePath + u" 包含的文件 " + inc.path + u" 无法读取 (" + inc.unreadable +
+                       u"): 没有按它检查事件处理函数的名称; 它可能调用的事件处理函数改名时保留了原来的名称。");
       saidAfter = std::move(told);
       const std::u16string dropped = DroppedHandlerCode(base->text, merged, *words);
       if (!dropped.empty())

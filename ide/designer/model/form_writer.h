@@ -148,6 +148,7 @@ struct CompanionNames {
   std::set<std::u16string> declared;   // what it and its included files declare
   bool open = false;        // it ends inside a brace or comment (FindFormCodeFunctions)
   bool registered = false;  // it has the registration function
+  std::vector<CompanionInclude> unreadable;  // files it includes that could not be read
 };
 CompanionNames ReadCompanionNames(const std::u16string& text, const std::u16string& companionPath,
                                   const CFormCodeWords& words);
