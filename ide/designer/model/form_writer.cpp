@@ -656,13 +656,17 @@ std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts&
   // by an event, typed for an event whose old handler has no code to carry,
   // or a function the companion has that cannot move (several of the name).
   std::set<std::u16string> firm;
+  std::set<std::u16string> keptByEvent;  // an event runs it under its name
   std::set<std::u16string> involved;
   for (const Event& e : events) {
     involved.insert(e.before);
     involved.insert(e.after);
     if (count(e.after) > 0 && !movable(e.after)) firm.insert(e.after);
     if (!movable(e.after)) continue;
-    if (e.before == e.after || !movable(e.before)) firm.insert(e.after);
+    if (e.before == e.after || !movable(e.before)) {
+      firm.insert(e.after);
+      keptByEvent.insert(e.after);
+    }
   }
   for (const std::u16string& name : involved)
     if (movable(name) && !firm.count(name) && usedByCode(name)) firm.insert(name);
@@ -691,11 +695,11 @@ std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts&
     if (!changed) break;
   }
 
-  // Where each moving code goes: a function that keeps running its own
-  // code (other code or an event uses it, or the user registers it
-  // in the registration function) keeps it, and the new names call it;
-  // otherwise the first name that takes it holds it, and every other one
-  // calls that one.
+  // Where each moving code goes: a function that an event keeps running,
+  // or that the user registers in the registration function (the user's
+  // own), keeps it, and the new names call it; otherwise the first name
+  // that takes it holds it and every other one calls that one, the old
+  // name too while other code calls it.
   std::map<std::u16string, std::vector<std::u16string>> targets;
   for (const Event& e : events) {
     auto t = takes.find(e.after);
@@ -705,7 +709,7 @@ std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts&
   }
   auto holderOf = [&](const std::u16string& from) {
     auto t = targets.find(from);
-    if (t == targets.end() || firm.count(from)) return from;
+    if (t == targets.end() || keptByEvent.count(from) || userRegistered.count(from)) return from;
     return t->second.front();
   };
 
@@ -744,20 +748,25 @@ std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts&
     if (holder != from) moves.push_back({headOf(from), from, holder});
     for (const std::u16string& to : list)
       if (to != holder) forwards.push_back({functionOf(from), to, holder});
+    if (holder != from && firm.count(from)) forwards.push_back({functionOf(from), from, holder});
     if (!notes) continue;
     std::u16string names;
     for (const std::u16string& to : list) names += (names.empty() ? u"" : u"、") + to;
     if (holder == from) {
       const std::u16string why = userRegistered.count(from) ? from + u" 是你在注册函数中自己注册的函数"
-                                                            : u"界面的其它事件或其它代码还使用 " + from;
+                                                            : u"界面的其它事件还使用 " + from;
       notes->push_back(u"事件处理函数 " + from + u" 改名为 " + names + u": 因为 " + why + u", 事件代码文件保留了函数 " + from +
                        u" 和它的代码; " + names + u" 调用 " + from + u"。");
-    } else if (list.size() > 1) {
+    } else if (list.size() > 1 || firm.count(from)) {
       std::u16string callers;
       for (const std::u16string& to : list)
         if (to != holder) callers += (callers.empty() ? u"" : u"、") + to;
-      notes->push_back(u"事件处理函数 " + from + u" 改名为 " + names + u": 它的代码移到了 " + holder + u" 中; " + callers +
-                       u" 调用 " + holder + u"。");
+      std::u16string note = u"事件处理函数 " + from + u" 改名为 " + names + u": 它的代码移到了 " + holder + u" 中。";
+      if (firm.count(from)) {
+        note += u"因为其它代码还使用 " + from + u", 事件代码文件保留了函数 " + from + u", 它调用 " + holder + u"。";
+      }
+      if (!callers.empty()) note += callers + u" 调用 " + holder + u"。";
+      notes->push_back(note);
     }
   }
   if (moves.empty() && forwards.empty()) return text;
