@@ -703,9 +703,12 @@ struct CompanionOnDisk {
 
 // A handler renamed in the events page, on each road: its code goes to the
 // new name; the old name stays (calling the new one, and told) while other
-// code or another event uses it; a new name the companion already has takes
-// nothing (told); two handlers swapped swap their code. ZML compiles every
-// result, and each event runs its code under the name the form gives it.
+// code uses it, and keeps the code (the new name calling it) while another
+// event does; a new name the companion already has takes nothing (told);
+// two handlers swapped swap their code; two merged into one name and one
+// split into two keep every event's code or say what runs. ZML compiles
+// every result, and each event runs its code under the name the form gives
+// it.
 TEST_F(CompanionZml, RenamedHandlersCarryTheirCode) {
   auto fn = [](const std::string& name, const std::string& body) {
     return "函数 " + name + "(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n" + body + "}\r\n";
@@ -725,6 +728,7 @@ TEST_F(CompanionZml, RenamedHandlersCarryTheirCode) {
     const char* moveRuns;
     bool oldStays;               // 甲 is still a function
     const char* told;            // a note holds this ("" none)
+    const char* notTold = "";    // and no note holds this
   } cases[] = {
       {"plain", "", codeA, u"丙", u"乙", {{u"甲", u"丙"}}, "标记_甲", "标记_乙", false, ""},
       {"called by the user's code", "函数 帮助()=>整数32\r\n{\r\n    返回 甲(0, 0, 0);\r\n}\r\n", codeA, u"丙", u"乙",
@@ -738,6 +742,20 @@ TEST_F(CompanionZml, RenamedHandlersCarryTheirCode) {
       {"to a name the companion has", "", codeA, u"乙", u"乙", {{u"甲", u"乙"}}, "标记_乙", "标记_乙", true,
        "甲 的代码没有移到 乙"},
       {"swapped", "", codeA, u"乙", u"甲", {{u"甲", u"乙"}, {u"乙", u"甲"}}, "标记_甲", "标记_乙", true, ""},
+      // One save: the handler other code calls renamed, and its old name
+      // typed for the other event, which then runs that function (the box
+      // says where the other event's code stayed, and nothing of a
+      // function the new name never was).
+      {"renamed, its old name typed for another event", "函数 帮助()=>整数32\r\n{\r\n    返回 甲(0, 0, 0);\r\n}\r\n",
+       codeA, u"丙", u"甲", {{u"甲", u"丙"}, {u"乙", u"甲"}}, "标记_甲", "标记_甲", true, "乙 的代码没有移到 甲 中, 仍在函数 乙 里",
+       "已有函数 丙"},
+      // Both events given one new name: the first one's code runs under it,
+      // and the box says where the second one's code stayed.
+      {"merged", "", codeA, u"丙", u"丙", {{u"甲", u"丙"}, {u"乙", u"丙"}}, "标记_甲", "标记_甲", false,
+       "乙 的代码仍在函数 乙 里"},
+      // One handler of two events split into two names: one holds the
+      // code, the other calls it.
+      {"split", "", codeA, u"丙", u"丁", {{u"甲", u"丙"}, {u"甲", u"丁"}}, "标记_甲", "标记_甲", false, "丁 调用 丙"},
   };
   // The included file's function calls 甲 (ZML declares every function
   // before it reads a body).
@@ -770,6 +788,7 @@ TEST_F(CompanionZml, RenamedHandlersCarryTheirCode) {
     for (const std::u16string& n : notes) said += U8(n);
     if (*c.told) EXPECT_NE(std::string::npos, said.find(c.told)) << c.what << ": " << said;
     else EXPECT_TRUE(said.empty()) << c.what << ": " << said;
+    if (*c.notTold) EXPECT_EQ(std::string::npos, said.find(c.notTold)) << c.what << ": " << said;
     // Each marker once.
     for (const char* m : {"标记_甲 = 1;", "标记_乙 = 1;"})
       EXPECT_EQ(is.text.find(m), is.text.rfind(m)) << c.what << "\n" << is.text;
