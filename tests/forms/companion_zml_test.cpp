@@ -976,3 +976,60 @@ TEST_F(CompanionZml, GeneratedEventsPageRenamesKeepTheUsersCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A function of the user's with the user's own registration line, written
+// as the designer writes its lines: picked as a handler, the line is marked
+// as the user's (and told); released or renamed later, the line and the
+// function stay, and a new name calls the function. ZML compiles every
+// step.
+TEST_F(CompanionZml, UsersRegistrationLineStaysTheUsers) {
+  const std::string text =
+      "函数 甲(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 1;\r\n}\r\n"
+      "函数 额外(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    整数32 标记_额外 = 2;\r\n    返回 标记_额外;\r\n}\r\n"
+      "函数 添加界面描述事件处理函数()\r\n{\r\n    界面_添加函数(&\"甲\",甲);\r\n    界面_添加函数(&\"额外\",额外);\r\n}\r\n";
+  const std::string line = "    界面_添加函数(&\"额外\",额外);";
+  struct Step {
+    const char16_t* move;  // the handler of event 3 ("" none)
+    std::vector<std::pair<std::u16string, std::u16string>> renames;
+    const char* told;      // a note holds this ("" none)
+  } steps[] = {
+      {u"额外", {}, "是你自己写的一行"},
+      {u"", {}, ""},
+      {u"额外", {}, ""},
+      {u"乙", {{u"额外", u"乙"}}, "额外 是你在注册函数中自己注册的函数"},
+  };
+  ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), port::ToGbk(W(text))));
+  std::vector<std::u16string> saved = {u"甲"};
+  for (const Step& s : steps) {
+    Form form;
+    Form::Map(&form.window, form.window.events, 1, u"甲");
+    if (*s.move) Form::Map(&form.window, form.window.events, 3, s.move);
+    FormTexts texts = form.Write(FormPath());
+    texts.savedHandlers = saved;
+    texts.renamedHandlers = s.renames;
+    std::u16string why;
+    std::vector<std::u16string> notes;
+    ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words(), nullptr, {}, true, &notes)) << U8(why);
+    std::string said;
+    for (const std::u16string& n : notes) said += U8(n);
+    if (*s.told) EXPECT_NE(std::string::npos, said.find(s.told)) << U8(s.move) << ": " << said;
+    else EXPECT_TRUE(said.empty()) << U8(s.move) << ": " << said;
+    std::string bytes;
+    ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), bytes));
+    const CompanionOnDisk is(U8(port::FromGbk(bytes)));
+    EXPECT_EQ(0, Compile()) << Said() << "\n" << is.text;
+    // The user's line once, marked; the function keeps its code.
+    EXPECT_EQ(is.text.find(line + U8(kFormUserRegistrationMark)), is.text.rfind(line)) << U8(s.move) << "\n" << is.text;
+    EXPECT_NE(std::string::npos, is.text.find(line)) << U8(s.move) << "\n" << is.text;
+    EXPECT_EQ(std::set<std::string>{"标记_额外"}, CompanionOnDisk::Markers(is.bodies.count("额外") ? is.bodies.at("额外") : "")) << is.text;
+    if (*s.move) {
+      EXPECT_TRUE(is.registered.count(U8(s.move))) << is.text;
+      EXPECT_EQ(std::set<std::string>{"标记_额外"}, CompanionOnDisk::Markers(is.Runs(U8(s.move)))) << is.text;
+    }
+    saved = texts.handlerNames;
+  }
+}
+
+}  // namespace

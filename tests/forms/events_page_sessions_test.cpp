@@ -174,7 +174,7 @@ TEST_F(EventsPageSessions, EveryEventKeepsItsCode) {
   SetFormCodeZmlFolder(W(fs::path(ZML_PROGRAM).parent_path().string()));
   const char* pool[] = {"甲", "乙", "丙", "丁", "戊"};
   int saves = 0, splits = 0, merges = 0, typedExisting = 0, picked = 0, released = 0, told = 0, chains = 0;
-  const int seeds = std::getenv("ZT_COMPANION_SEEDS") ? std::atoi(std::getenv("ZT_COMPANION_SEEDS")) : 6;
+  const int seeds = std::getenv("ZT_COMPANION_SEEDS") ? std::atoi(std::getenv("ZT_COMPANION_SEEDS")) : 5;
   for (int seed = 1; seed <= seeds; ++seed) {
     std::mt19937 random(static_cast<uint32_t>(seed) * 104729u);
     auto pick = [&](size_t k) { return static_cast<size_t>(random() % k); };

@@ -349,14 +349,15 @@ std::vector<size_t> DesignerRegistrationLines(const std::u16string& text, const 
   }
   if (userRegistered) {
     size_t next = 0;
+    size_t word = 0;  // the words and the lines are both in order
     for (size_t i = 0; i < lines.size(); ++i) {
+      while (word < w.size() && f.begin + w[word].offset < lines[i].begin) ++word;
       if (next < out.size() && out[next] == i) {
         ++next;
         continue;
       }
       std::u16string code;
-      for (const FormCodeWord& x : w)
-        if (f.begin + x.offset >= lines[i].begin && f.begin + x.offset < lines[i].contentEnd) code += x.text;
+      for (size_t x = word; x < w.size() && f.begin + w[x].offset < lines[i].contentEnd; ++x) code += w[x].text;
       std::u16string name = RegisteredByLine(code);
       if (!name.empty()) userRegistered->insert(name);
     }
@@ -609,11 +610,18 @@ std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts&
     events.push_back({from, to});
     ++renamedTo[to];
   }
+  // Only the events whose handler a rename names take part (the others
+  // keep a function no rename touches).
+  std::set<std::u16string> renamed;
+  for (const Event& e : events) {
+    renamed.insert(e.before);
+    renamed.insert(e.after);
+  }
   const std::vector<std::u16string>& now = texts.eventHandlers.empty() ? texts.handlerNames : texts.eventHandlers;
   {
     std::map<std::u16string, int> seen;
     for (const std::u16string& h : now)
-      if (++seen[h] > renamedTo[h]) events.push_back({h, h});
+      if (renamed.count(h) && ++seen[h] > renamedTo[h]) events.push_back({h, h});
   }
 
   // A function's place: the name in its head (npos when not found there).
