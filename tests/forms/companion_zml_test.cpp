@@ -1032,4 +1032,34 @@ TEST_F(CompanionZml, UsersRegistrationLineStaysTheUsers) {
   }
 }
 
+
+// A file the companion includes that is not there: the save says so (the
+// names it declares and its calls were not seen), and a handler renamed
+// meanwhile keeps its old name, calling the new one, for what that file
+// may call.
+TEST_F(CompanionZml, AnIncludedFileThatCannotBeReadIsTold) {
+  const std::string text =
+      ".包含文本 <不在 这里\\共用.zmh>\r\n"
+      "函数 甲(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    整数32 标记_甲 = 1;\r\n    返回 标记_甲;\r\n}\r\n"
+      "函数 添加界面描述事件处理函数()\r\n{\r\n    界面_添加函数(&\"甲\",甲);\r\n}\r\n";
+  ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), port::ToGbk(W(text))));
+  Form form;
+  Form::Map(&form.window, form.window.events, 1, u"丙");
+  FormTexts texts = form.Write(FormPath());
+  texts.savedHandlers = {u"甲"};
+  texts.renamedHandlers = {{u"甲", u"丙"}};
+  std::u16string why;
+  std::vector<std::u16string> notes;
+  ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words(), nullptr, {}, true, &notes)) << U8(why);
+  std::string said;
+  for (const std::u16string& n : notes) said += U8(n);
+  EXPECT_NE(std::string::npos, said.find("共用.zmh")) << said;
+  EXPECT_NE(std::string::npos, said.find("无法读取")) << said;
+  std::string bytes;
+  ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), bytes));
+  const CompanionOnDisk is(U8(port::FromGbk(bytes)));
+  EXPECT_EQ(std::set<std::string>{"标记_甲"}, CompanionOnDisk::Markers(is.Runs("丙"))) << is.text;
+  EXPECT_EQ(std::set<std::string>{"标记_甲"}, CompanionOnDisk::Markers(is.Runs("甲"))) << is.text;
+}
+
 }  // namespace
