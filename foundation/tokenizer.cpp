@@ -69,6 +69,30 @@ void CWStringTokenizer::ResetSettings() {
   s.acceptEmptyText = true;
 }
 
+CTokenizerSettingsScope::CTokenizerSettingsScope()
+    : escape_(CWStringTokenizer::GetEscapeChar()),
+      comments_(CWStringTokenizer::CommentsEnabled()),
+      skipBlanks_(CWStringTokenizer::SkipBlanks()),
+      acceptEmpty_(CWStringTokenizer::AcceptsEmptyText()) {
+  for (CLinkNode* n = CWStringTokenizer::GetDelimiters().GetFirst(); n; n = n->next)
+    if (auto* d = static_cast<CWString*>(n->item); d && d->GetLength() == 1) delimiters_.push_back(d->GetAt(0));
+  auto one = [](const CWString& s) { return s.GetLength() == 1 ? s.GetAt(0) : char16_t(0); };
+  lineComment_ = one(CWStringTokenizer::GetLineCommentMark());
+  blockStart_ = one(CWStringTokenizer::GetBlockCommentStart());
+  blockEnd_ = one(CWStringTokenizer::GetBlockCommentEnd());
+}
+
+CTokenizerSettingsScope::~CTokenizerSettingsScope() {
+  CWStringTokenizer::ResetSettings();
+  CWStringTokenizer::SetEscapeChar(escape_);
+  CWStringTokenizer::EnableComments(comments_);
+  CWStringTokenizer::SetSkipBlanks(skipBlanks_);
+  CWStringTokenizer::SetAcceptEmptyText(acceptEmpty_);
+  if (lineComment_) CWStringTokenizer::SetLineCommentMark(lineComment_);
+  if (blockStart_ && blockEnd_) CWStringTokenizer::SetCommentMarks(blockStart_, blockEnd_);
+  for (char16_t c : delimiters_) CWStringTokenizer::AddDelimiter(c);
+}
+
 CWStringList& CWStringTokenizer::GetDelimiters() { return Settings().delimiters; }
 const CWString& CWStringTokenizer::GetLineCommentMark() { return Settings().lineComment; }
 const CWString& CWStringTokenizer::GetBlockCommentStart() { return Settings().blockStart; }

@@ -21,6 +21,22 @@
 #include "foundation/pool.h"
 #include "foundation/wstring.h"
 
+// Keeps the tokenizer's settings over a scope: whatever a reader in it sets
+// (a compiler's preprocessor, a language-file loader), the settings are as
+// they were when the scope ends.
+class CTokenizerSettingsScope {
+ public:
+  CTokenizerSettingsScope();
+  ~CTokenizerSettingsScope();
+  CTokenizerSettingsScope(const CTokenizerSettingsScope&) = delete;
+  CTokenizerSettingsScope& operator=(const CTokenizerSettingsScope&) = delete;
+
+ private:
+  std::vector<char16_t> delimiters_;
+  char16_t lineComment_ = 0, blockStart_ = 0, blockEnd_ = 0, escape_ = 0;
+  bool comments_ = false, skipBlanks_ = false, acceptEmpty_ = true;
+};
+
 // One word of a line. Lexers derive their words from it (adding a token
 // code); the virtual destructor lets a line free them through this type.
 struct CLineWord {

@@ -23,6 +23,7 @@ constexpr int32_t kZmlGreater = 8219;
 constexpr int32_t kZmlDot = 8235;
 constexpr int32_t kZmlSingleQuote = 8236;
 constexpr int32_t kZmlDoubleQuote = 8237;
+constexpr int32_t kZmlColon = 8238;
 constexpr int32_t kZmlComma = 8239;
 constexpr int32_t kZmlOpenBrace = 8302;
 constexpr int32_t kZmlCloseBrace = 8303;

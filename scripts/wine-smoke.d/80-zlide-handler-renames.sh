@@ -5,8 +5,9 @@
 # in the registration function; judged by the disk after each start:
 # - a renamed handler's code goes on under the new name, the one the
 #   registration function names; where other code still calls the old name
-#   (the user's function, a second event) the old name stays as a function
-#   that calls the new one, and a box says so;
+#   (the user's function) the old name stays as a function that calls the
+#   new one; where a second event keeps the old name, the code stays there
+#   and the new name calls it; a box says so;
 # - a handler cleared and saved keeps its code in the companion; given back,
 #   it is registered again with its code, and renamed back its code follows;
 # - the user's lines in the registration function stay;
@@ -163,9 +164,9 @@ u8 "$zmh" >"$hr/zmh1.txt"
 has "$hr/zmh1.txt" '函数 主窗_创建(' "the cleared handler's function stays in the companion (its code kept)"
 has "$hr/zmh1.txt" '整数32 创建值 = 42;' "the cleared handler's code is kept"
 holds 销毁值 主窗_销毁 "the code of a handler other code calls goes on under its new name"
-holds 布局值 主窗_移动 "the code of a handler a second event keeps goes on under the new name"
+holds 布局值 窗口1_布局 "the code of a handler a second event keeps stays under the name that event runs"
 has "$hr/zmh1.txt" '返回 主窗_销毁(' "the old name stays for the code that calls it, calling the new one"
-has "$hr/zmh1.txt" '返回 主窗_移动(' "the old name of the handler the second event keeps calls the new one"
+has "$hr/zmh1.txt" '返回 窗口1_布局(' "the new name of the event split off a shared handler calls the one the other event keeps"
 has "$hr/zmh1.txt" '// 用户加的一行' "the user's comment in the registration function stays"
 has "$hr/zmh1.txt" '界面_添加函数(&"额外",额外);' "the user's registration of a function of theirs stays"
 if grep -A6 '^MESSAGEBOX' "$flog" | grep -q '窗口1_销毁' && grep -A6 '^MESSAGEBOX' "$flog" | grep -q '窗口1_布局'; then

@@ -379,9 +379,10 @@ TEST_F(CompanionZml, HandlerNamesTheCompanionDeclaresAreRefused) {
 // members (at the top level and nested in a structure, where they stay
 // the structure's), a structure's and a union's fields, a function's
 // parameter, its locals (in nested blocks, several in one declaration, an
-// array, a loop's header) and labels, type aliases, function types,
-// macros, form description blocks and an extern block's functions, each in
-// the companion or in a file it includes. Every one of those names and a
+// array, a loop's header, right after a case, the default or a label) and
+// labels, type aliases, function types, macros, form description blocks
+// and an extern block's functions, each in the companion or in a file it
+// includes (beside it, or in a folder whose name holds a blank). Every one of those names and a
 // free one is typed as a handler: what the designer accepts, its save
 // merges and ZML compiles; what it refuses, ZML refuses too when the merge
 // writes it anyway.
@@ -402,6 +403,10 @@ TEST_F(CompanionZml, HandlerNamesInEveryScopeAreJudgedByZml) {
       "界面描述 {0}\r\n{\r\n窗口 {1}<类型=2,标题=\"a/*}{\"\"\">{}\r\n}\r\n",
       "函数 {0}()\r\n{\r\n    设 (整数32 {1} = 0; {1} < 2; {1} ++) { }\r\n    返回;\r\n}\r\n",
       "外部引用块\r\n{\r\n    函数 标准调用 {0}(int32 {1});\r\n}\r\n",
+      // Statements that end in a colon: a declaration may follow at once.
+      "函数 {0}(整数32 {1}) => 整数32\r\n{\r\n    分支 ({1})\r\n    {\r\n        选择分支 1: 整数32 {2} = 0;\r\n"
+      "            中断;\r\n        选择分支 2:\r\n        {\r\n            整数32 {3} = 1;\r\n        }\r\n"
+      "        选择分支默认: 整数32 {4} = 2;\r\n    }\r\n    标签 {5}: 整数32 {6} = 3;\r\n    返回 {6};\r\n}\r\n",
   };
   const char* const syllables[] = {"甲", "乙", "丙", "丁", "确定", "取消", "状态", "值", "x", "K"};
   int refused = 0, accepted = 0;
@@ -438,9 +443,14 @@ TEST_F(CompanionZml, HandlerNamesInEveryScopeAreJudgedByZml) {
     names.push_back(fresh());  // a name nothing declares
     text += "\r\n函数 添加界面描述事件处理函数()\r\n{\r\n}\r\n";
     fs::remove(dir_ / "inc.zmh");
+    fs::remove_all(dir_ / "my dir");
     if (!included.empty()) {
-      text = ".包含文本 <inc.zmh>\r\n" + text;
-      ASSERT_TRUE(port::WriteWholeFile(W((dir_ / "inc.zmh").string()), port::ToGbk(W(included))));
+      // Beside the companion, or in a folder whose name holds a blank.
+      const bool inFolder = pick(2) == 0;
+      text = (inFolder ? ".包含文本 <my dir\\inc.zmh>\r\n" : ".包含文本 <inc.zmh>\r\n") + text;
+      if (inFolder) fs::create_directories(dir_ / "my dir");
+      ASSERT_TRUE(port::WriteWholeFile(W((inFolder ? dir_ / "my dir" / "inc.zmh" : dir_ / "inc.zmh").string()),
+                                       port::ToGbk(W(included))));
     }
     const std::string bytes = port::ToGbk(W(text));
     ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), bytes));
@@ -693,9 +703,12 @@ struct CompanionOnDisk {
 
 // A handler renamed in the events page, on each road: its code goes to the
 // new name; the old name stays (calling the new one, and told) while other
-// code or another event uses it; a new name the companion already has takes
-// nothing (told); two handlers swapped swap their code. ZML compiles every
-// result, and each event runs its code under the name the form gives it.
+// code uses it, and keeps the code (the new name calling it) while another
+// event does; a new name the companion already has takes nothing (told);
+// two handlers swapped swap their code; two merged into one name and one
+// split into two keep every event's code or say what runs. ZML compiles
+// every result, and each event runs its code under the name the form gives
+// it.
 TEST_F(CompanionZml, RenamedHandlersCarryTheirCode) {
   auto fn = [](const std::string& name, const std::string& body) {
     return "函数 " + name + "(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n" + body + "}\r\n";
@@ -715,6 +728,7 @@ TEST_F(CompanionZml, RenamedHandlersCarryTheirCode) {
     const char* moveRuns;
     bool oldStays;               // 甲 is still a function
     const char* told;            // a note holds this ("" none)
+    const char* notTold = "";    // and no note holds this
   } cases[] = {
       {"plain", "", codeA, u"丙", u"乙", {{u"甲", u"丙"}}, "标记_甲", "标记_乙", false, ""},
       {"called by the user's code", "函数 帮助()=>整数32\r\n{\r\n    返回 甲(0, 0, 0);\r\n}\r\n", codeA, u"丙", u"乙",
@@ -728,6 +742,20 @@ TEST_F(CompanionZml, RenamedHandlersCarryTheirCode) {
       {"to a name the companion has", "", codeA, u"乙", u"乙", {{u"甲", u"乙"}}, "标记_乙", "标记_乙", true,
        "甲 的代码没有移到 乙"},
       {"swapped", "", codeA, u"乙", u"甲", {{u"甲", u"乙"}, {u"乙", u"甲"}}, "标记_甲", "标记_乙", true, ""},
+      // One save: the handler other code calls renamed, and its old name
+      // typed for the other event, which then runs that function (the box
+      // says where the other event's code stayed, and nothing of a
+      // function the new name never was).
+      {"renamed, its old name typed for another event", "函数 帮助()=>整数32\r\n{\r\n    返回 甲(0, 0, 0);\r\n}\r\n",
+       codeA, u"丙", u"甲", {{u"甲", u"丙"}, {u"乙", u"甲"}}, "标记_甲", "标记_甲", true, "乙 的代码没有移到 甲 中, 仍在函数 乙 里",
+       "已有函数 丙"},
+      // Both events given one new name: the first one's code runs under it,
+      // and the box says where the second one's code stayed.
+      {"merged", "", codeA, u"丙", u"丙", {{u"甲", u"丙"}, {u"乙", u"丙"}}, "标记_甲", "标记_甲", false,
+       "乙 的代码仍在函数 乙 里"},
+      // One handler of two events split into two names: one holds the
+      // code, the other calls it.
+      {"split", "", codeA, u"丙", u"丁", {{u"甲", u"丙"}, {u"甲", u"丁"}}, "标记_甲", "标记_甲", false, "丁 调用 丙"},
   };
   // The included file's function calls 甲 (ZML declares every function
   // before it reads a body).
@@ -760,6 +788,7 @@ TEST_F(CompanionZml, RenamedHandlersCarryTheirCode) {
     for (const std::u16string& n : notes) said += U8(n);
     if (*c.told) EXPECT_NE(std::string::npos, said.find(c.told)) << c.what << ": " << said;
     else EXPECT_TRUE(said.empty()) << c.what << ": " << said;
+    if (*c.notTold) EXPECT_EQ(std::string::npos, said.find(c.notTold)) << c.what << ": " << said;
     // Each marker once.
     for (const char* m : {"标记_甲 = 1;", "标记_乙 = 1;"})
       EXPECT_EQ(is.text.find(m), is.text.rfind(m)) << c.what << "\n" << is.text;
@@ -944,6 +973,93 @@ TEST_F(CompanionZml, GeneratedEventsPageRenamesKeepTheUsersCode) {
   EXPECT_GT(saves, 10);
   EXPECT_GT(carried, 3);
   EXPECT_GT(forwarded, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A function of the user's with the user's own registration line, written
+// as the designer writes its lines: picked as a handler, the line is marked
+// as the user's (and told); released or renamed later, the line and the
+// function stay, and a new name calls the function. ZML compiles every
+// step.
+TEST_F(CompanionZml, UsersRegistrationLineStaysTheUsers) {
+  const std::string text =
+      "函数 甲(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 1;\r\n}\r\n"
+      "函数 额外(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    整数32 标记_额外 = 2;\r\n    返回 标记_额外;\r\n}\r\n"
+      "函数 添加界面描述事件处理函数()\r\n{\r\n    界面_添加函数(&\"甲\",甲);\r\n    界面_添加函数(&\"额外\",额外);\r\n}\r\n";
+  const std::string line = "    界面_添加函数(&\"额外\",额外);";
+  struct Step {
+    const char16_t* move;  // the handler of event 3 ("" none)
+    std::vector<std::pair<std::u16string, std::u16string>> renames;
+    const char* told;      // a note holds this ("" none)
+  } steps[] = {
+      {u"额外", {}, "是你自己写的一行"},
+      {u"", {}, ""},
+      {u"额外", {}, ""},
+      {u"乙", {{u"额外", u"乙"}}, "额外 是你在注册函数中自己注册的函数"},
+  };
+  ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), port::ToGbk(W(text))));
+  std::vector<std::u16string> saved = {u"甲"};
+  for (const Step& s : steps) {
+    Form form;
+    Form::Map(&form.window, form.window.events, 1, u"甲");
+    if (*s.move) Form::Map(&form.window, form.window.events, 3, s.move);
+    FormTexts texts = form.Write(FormPath());
+    texts.savedHandlers = saved;
+    texts.renamedHandlers = s.renames;
+    std::u16string why;
+    std::vector<std::u16string> notes;
+    ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words(), nullptr, {}, true, &notes)) << U8(why);
+    std::string said;
+    for (const std::u16string& n : notes) said += U8(n);
+    if (*s.told) EXPECT_NE(std::string::npos, said.find(s.told)) << U8(s.move) << ": " << said;
+    else EXPECT_TRUE(said.empty()) << U8(s.move) << ": " << said;
+    std::string bytes;
+    ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), bytes));
+    const CompanionOnDisk is(U8(port::FromGbk(bytes)));
+    EXPECT_EQ(0, Compile()) << Said() << "\n" << is.text;
+    // The user's line once, marked; the function keeps its code.
+    EXPECT_EQ(is.text.find(line + U8(kFormUserRegistrationMark)), is.text.rfind(line)) << U8(s.move) << "\n" << is.text;
+    EXPECT_NE(std::string::npos, is.text.find(line)) << U8(s.move) << "\n" << is.text;
+    EXPECT_EQ(std::set<std::string>{"标记_额外"}, CompanionOnDisk::Markers(is.bodies.count("额外") ? is.bodies.at("额外") : "")) << is.text;
+    if (*s.move) {
+      EXPECT_TRUE(is.registered.count(U8(s.move))) << is.text;
+      EXPECT_EQ(std::set<std::string>{"标记_额外"}, CompanionOnDisk::Markers(is.Runs(U8(s.move)))) << is.text;
+    }
+    saved = texts.handlerNames;
+  }
+}
+
+
+// A file the companion includes that is not there: the save says so (the
+// names it declares and its calls were not seen), and a handler renamed
+// meanwhile keeps its old name, calling the new one, for what that file
+// may call.
+TEST_F(CompanionZml, AnIncludedFileThatCannotBeReadIsTold) {
+  const std::string text =
+      ".包含文本 <不在 这里\\共用.zmh>\r\n"
+      "函数 甲(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    整数32 标记_甲 = 1;\r\n    返回 标记_甲;\r\n}\r\n"
+      "函数 添加界面描述事件处理函数()\r\n{\r\n    界面_添加函数(&\"甲\",甲);\r\n}\r\n";
+  ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), port::ToGbk(W(text))));
+  Form form;
+  Form::Map(&form.window, form.window.events, 1, u"丙");
+  FormTexts texts = form.Write(FormPath());
+  texts.savedHandlers = {u"甲"};
+  texts.renamedHandlers = {{u"甲", u"丙"}};
+  std::u16string why;
+  std::vector<std::u16string> notes;
+  ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words(), nullptr, {}, true, &notes)) << U8(why);
+  std::string said;
+  for (const std::u16string& n : notes) said += U8(n);
+  EXPECT_NE(std::string::npos, said.find("共用.zmh")) << said;
+  EXPECT_NE(std::string::npos, said.find("无法读取")) << said;
+  std::string bytes;
+  ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), bytes));
+  const CompanionOnDisk is(U8(port::FromGbk(bytes)));
+  EXPECT_EQ(std::set<std::string>{"标记_甲"}, CompanionOnDisk::Markers(is.Runs("丙"))) << is.text;
+  EXPECT_EQ(std::set<std::string>{"标记_甲"}, CompanionOnDisk::Markers(is.Runs("甲"))) << is.text;
 }
 
 }  // namespace

@@ -6,14 +6,18 @@
 #include <memory>
 #include <string>
 
+#include "foundation/savetext.h"
 #include "foundation/tokenizer.h"
 #include "ide/designer/model/form_names.h"
+#include "port/fs.h"
 #include "port/port.h"
 #include "zml/language.h"
 #include "zml/lexer.h"
+#include "zml/source.h"
 
 const char16_t kFormRegistrationFunction[] = u"添加界面描述事件处理函数";
 const char16_t kFormRegisterCall[] = u"界面_添加函数";
+const char16_t kFormUserRegistrationMark[] = u" // 用户自己写的注册行";
 
 namespace {
 
@@ -33,6 +37,8 @@ constexpr int32_t kKeyDefaultCall = 0x100007;
 constexpr int32_t kKeyFuncType = 0x10000E;
 constexpr int32_t kKeyForm = 0x10000F;
 constexpr int32_t kKeyLabel = 0x407B;
+constexpr int32_t kKeyCase = 0x10000C;
+constexpr int32_t kKeyDefault = 0x10000D;
 constexpr int32_t kKeyFor = 0x100009;
 
 // The built-in type keywords' codes (整数32, 地址, ...).
@@ -118,11 +124,6 @@ size_t FormBodyEnd(const std::u16string& t, size_t open) {
   return end < len ? static_cast<size_t>(end) : std::u16string::npos;
 }
 
-std::u16string FolderOf(const std::u16string& path) {
-  size_t slash = path.find_last_of(u"\\/");
-  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
-}
-
 CFormCodeWords*& ProgramWords() {
   static CFormCodeWords* words = nullptr;
   return words;
@@ -142,6 +143,18 @@ bool CFormCodeWords::LoadLanguageFile(const std::u16string& path) {
   SourceSettings restore;
   if (!LoadLanguageFileForRun(CWString(path.c_str()), keywords_, IsLanguageCode, true, errors, 1)) return false;
   ready_ = Classify(u"函数") == kKeyFunction;
+  // ZML's preprocessor, for what sources include; "<*name>" from the
+  // Include folder beside the language file's folder until a ZML folder is
+  // given.
+  includeReader_ = std::make_unique<CZmlIncludeReader>();
+  {
+    CTokenizerSettingsScope keep;
+    if (!includeReader_->LoadLanguageFile(CWString(path.c_str()))) includeReader_.reset();
+  }
+  const size_t slash = path.find_last_of(u"\\/");
+  const std::u16string languageFolder = slash == std::u16string::npos ? u"." : path.substr(0, slash);
+  const size_t up = languageFolder.find_last_of(u"\\/");
+  zmlFolder_ = up == std::u16string::npos ? u"." : languageFolder.substr(0, up);
   return ready_;
 }
 
@@ -319,18 +332,37 @@ size_t SkipBracketed(const std::vector<FormCodeWord>& w, size_t k, std::u16strin
 // program's names and are not counted.
 void CollectBodyNames(const std::vector<FormCodeWord>& w, size_t open, size_t close,
                       std::set<std::u16string>& declared) {
+  // A case ("选择分支 1:"), the default ("选择分支默认:") and a label ("标签 名:")
+  // are statements of their own, ended by their colon: ZML reads the next
+  // statement right after it, a declaration too.
+  size_t headColon = std::string::npos;  // the colon that ends such a statement
   for (size_t k = open + 1; k < close; ++k) {
     if (IsQuote(w[k].code)) {
       k = SkipLiteral(w, k) - 1;
       continue;
     }
-    if (w[k].code == kKeyLabel) {
-      if (k + 1 < close && IsName(w[k + 1])) declared.insert(w[k + 1].text);
-      continue;
-    }
     const int32_t before = w[k - 1].code;
     const bool statementStart = before == kZmlOpenBrace || before == kZmlSemicolon || before == kZmlCloseBrace ||
-                                before == kZmlOpenParen;
+                                before == kZmlOpenParen || k - 1 == headColon;
+    if (statementStart && (w[k].code == kKeyCase || w[k].code == kKeyDefault || w[k].code == kKeyLabel)) {
+      if (w[k].code == kKeyLabel && k + 1 < close && IsName(w[k + 1])) declared.insert(w[k + 1].text);
+      int depth = 0;
+      size_t m = k + 1;
+      for (; m < close; ++m) {
+        if (IsQuote(w[m].code)) {
+          m = SkipLiteral(w, m) - 1;
+          continue;
+        }
+        if (w[m].code == kZmlOpenParen) ++depth;
+        if (w[m].code == kZmlCloseParen) --depth;
+        if (depth <= 0 && (w[m].code == kZmlColon || w[m].code == kZmlSemicolon || w[m].code == kZmlOpenBrace ||
+                           w[m].code == kZmlCloseBrace))
+          break;
+      }
+      if (m < close && w[m].code == kZmlColon) headColon = m;
+      k = m < close && w[m].code == kZmlColon ? m : k;
+      continue;
+    }
     if (!statementStart) continue;
     // A loop's header "设 (类型 名 = …; …)" declares its locals as a
     // statement does; after any other "(" only a built-in type starts a
@@ -377,12 +409,9 @@ void CollectBodyNames(const std::vector<FormCodeWord>& w, size_t open, size_t cl
 // locals (a loop header's too) and labels of function bodies, which
 // cannot take a name the program has, and with `variables` also global
 // variables and arrays ("整数32 确定;", "uint32 全局 = 5;", "整数32 [10]
-// 表;"). The local files its ".包含文本 <name>" lines name (beside it) go
-// to *includes; "<*name>" names a shipped file, beside it too for an
-// include file.
-void CollectDeclarations(const std::vector<FormCodeWord>& w, const std::u16string& folder, bool variables,
-                         std::set<std::u16string>& declared, std::vector<std::u16string>* includes,
-                         bool shippedBeside) {
+// 表;"). What the text includes is read by ZML's preprocessor
+// (CFormCodeWords::IncludedFiles), not here.
+void CollectDeclarations(const std::vector<FormCodeWord>& w, bool variables, std::set<std::u16string>& declared) {
   int parens = 0;
   // What the next brace opens: an enumeration's members or a function's
   // body (kNone: something else, such as a structure's fields, whose
@@ -394,14 +423,8 @@ void CollectDeclarations(const std::vector<FormCodeWord>& w, const std::u16strin
     if (IsQuote(code)) {
       i = SkipLiteral(w, i) - 1;
     } else if (code == kKeyIncludeText && i > 0 && w[i - 1].code == kZmlDot) {
-      size_t k = i + 1;
-      if (k < w.size() && w[k].code == kZmlLess) ++k;
-      std::u16string name;
-      for (; k < w.size() && w[k].line == w[i].line && w[k].code != kZmlGreater; ++k) name += w[k].text;
-      bool shipped = !name.empty() && name[0] == u'*';
-      if (shipped) name.erase(0, 1);
-      if (!name.empty() && includes && (!shipped || shippedBeside)) includes->push_back(folder + name);
-      i = k;
+      // The statement's line names a file, no declaration.
+      while (i + 1 < w.size() && w[i + 1].line == w[i].line) ++i;
     } else if (code == kKeyRedefine) {
       size_t k = i + 1;
       for (; k < w.size() && w[k].code != kZmlCloseParen && w[k].code != kZmlSemicolon; ++k)
@@ -481,46 +504,75 @@ bool CutDeclarationWords(const std::u16string& text, const CFormCodeWords& words
 
 }  // namespace
 
-bool CFormCodeWords::LoadIncludeFile(const std::u16string& path) {
-  std::vector<std::u16string> pending{path};
-  std::set<std::u16string> seen;
-  bool ok = true;
-  while (!pending.empty()) {
-    std::u16string file = pending.back();
-    pending.pop_back();
-    if (!seen.insert(file).second) continue;
-    std::string bytes;
-    if (!port::ReadWholeFile(file, bytes)) {
-      ok = false;
-      continue;
-    }
-    std::vector<FormCodeWord> w;
-    if (!CutDeclarationWords(port::FromSystemCodePage(bytes), *this, w)) {
-      ok = false;
-      continue;
-    }
-    // .包含文本 <name> or <*name>: both are beside this file here.
-    CollectDeclarations(w, FolderOf(file), false, declared_, &pending, true);
+bool CFormCodeWords::IncludedFiles(const std::u16string& source, std::vector<std::u16string>& files) const {
+  if (!includeReader_) return false;
+  std::vector<std::u16string> found;
+  bool ok;
+  {
+    // The preprocessor sets the tokenizer as a compile does; the
+    // designer's settings come back after it.
+    CTokenizerSettingsScope keep;
+    ok = includeReader_->ReadIncludes(CWString(source.c_str()), zmlFolder_, found);
+  }
+  for (const std::u16string& name : found) {
+    std::u16string path = port::FullPath(name);
+    bool known = false;
+    for (const std::u16string& f : files) known = known || f == path;
+    if (!known) files.push_back(std::move(path));
   }
   return ok;
 }
 
+bool CFormCodeWords::LoadIncludeFile(const std::u16string& path) {
+  std::vector<std::u16string> files{port::FullPath(path)};
+  bool ok = IncludedFiles(path, files);
+  for (const std::u16string& file : files) {
+    std::string bytes;
+    std::vector<FormCodeWord> w;
+    if (!port::ReadWholeFile(file, bytes) || !CutDeclarationWords(port::FromSystemCodePage(bytes), *this, w)) {
+      ok = false;
+      continue;
+    }
+    CollectDeclarations(w, false, declared_);
+  }
+  return ok;
+}
+
+std::vector<CompanionInclude> CompanionIncludedFiles(const std::u16string& companionPath,
+                                                     const CFormCodeWords& words) {
+  std::vector<CompanionInclude> out;
+  std::vector<std::u16string> files;
+  if (companionPath.empty()) return out;
+  const std::u16string self = port::FullPath(companionPath);
+  words.IncludedFiles(companionPath, files);
+  for (const std::u16string& file : files) {
+    if (file == self) continue;
+    CompanionInclude inc;
+    inc.path = file;
+    std::string bytes;
+    if (port::ReadWholeFile(file, bytes)) {
+      inc.text = port::FromSystemCodePage(bytes);
+    } else {
+      inc.unreadable = UnreadableFileText(file);
+      if (inc.unreadable.empty()) inc.unreadable = u"文件不存在";
+    }
+    out.push_back(std::move(inc));
+  }
+  return out;
+}
+
 std::set<std::u16string> CompanionDeclarations(const std::u16string& text, const std::u16string& companionPath,
-                                               const CFormCodeWords& words) {
+                                               const CFormCodeWords& words,
+                                               std::vector<CompanionInclude>* unreadable) {
   std::set<std::u16string> declared;
   std::vector<FormCodeWord> w;
-  std::vector<std::u16string> pending;
-  if (CutDeclarationWords(text, words, w))
-    CollectDeclarations(w, FolderOf(companionPath), true, declared, &pending, false);
-  std::set<std::u16string> seen;
-  while (!pending.empty()) {
-    std::u16string file = pending.back();
-    pending.pop_back();
-    if (!seen.insert(file).second) continue;
-    std::string bytes;
-    if (!port::ReadWholeFile(file, bytes)) continue;
-    if (CutDeclarationWords(port::FromSystemCodePage(bytes), words, w))
-      CollectDeclarations(w, FolderOf(file), true, declared, &pending, false);
+  if (CutDeclarationWords(text, words, w)) CollectDeclarations(w, true, declared);
+  for (CompanionInclude& inc : CompanionIncludedFiles(companionPath, words)) {
+    if (!inc.unreadable.empty()) {
+      if (unreadable) unreadable->push_back(std::move(inc));
+      continue;
+    }
+    if (CutDeclarationWords(inc.text, words, w)) CollectDeclarations(w, true, declared);
   }
   return declared;
 }
@@ -540,32 +592,24 @@ std::vector<size_t> FormCodeNameUses(const std::u16string& text, const std::u16s
   return out;
 }
 
-bool CompanionIncludesUse(const std::u16string& text, const std::u16string& companionPath,
-                          const std::u16string& name, const CFormCodeWords& words) {
-  std::set<std::u16string> declared;
-  std::vector<FormCodeWord> w;
-  std::vector<std::u16string> pending;
-  if (CutDeclarationWords(text, words, w))
-    CollectDeclarations(w, FolderOf(companionPath), false, declared, &pending, false);
-  std::set<std::u16string> seen;
-  while (!pending.empty()) {
-    std::u16string file = pending.back();
-    pending.pop_back();
-    if (!seen.insert(file).second) continue;
-    std::string bytes;
-    if (!port::ReadWholeFile(file, bytes)) continue;
-    const std::u16string included = port::FromSystemCodePage(bytes);
-    if (!FormCodeNameUses(included, name, words).empty()) return true;
-    if (CutDeclarationWords(included, words, w))
-      CollectDeclarations(w, FolderOf(file), false, declared, &pending, false);
-  }
+bool CompanionIncludesUse(const std::vector<CompanionInclude>& includes, const std::u16string& name,
+                          const CFormCodeWords& words) {
+  for (const CompanionInclude& inc : includes)
+    if (!inc.unreadable.empty() || !FormCodeNameUses(inc.text, name, words).empty()) return true;
   return false;
+}
+
+bool CompanionIncludesUse(const std::u16string&, const std::u16string& companionPath, const std::u16string& name,
+                          const CFormCodeWords& words) {
+  return CompanionIncludesUse(CompanionIncludedFiles(companionPath, words), name, words);
 }
 
 bool CFormCodeWords::LoadFromZmlFolder(const std::u16string& zmlFolder) {
   std::u16string folder = zmlFolder;
   if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder += u'/';
   if (!LoadLanguageFile(folder + u"language/default.zic")) return false;
+  zmlFolder_ = zmlFolder;
+  while (!zmlFolder_.empty() && (zmlFolder_.back() == u'\\' || zmlFolder_.back() == u'/')) zmlFolder_.pop_back();
   LoadIncludeFile(folder + u"Include/windows.zmh");
   return true;
 }

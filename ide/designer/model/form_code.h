@@ -7,11 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/hashtable.h"
+
+class CZmlIncludeReader;
 
 class CFormCodeWords {
  public:
@@ -25,12 +28,19 @@ class CFormCodeWords {
   // does ("函数").
   bool LoadLanguageFile(const std::u16string& path);
   // Adds the names an include file declares at its top level (type
-  // aliases, structures, functions, macros), following its own
-  // ".包含文本 <…>" lines in the same folder; false when it cannot be read.
-  // Needs the language file first.
+  // aliases, structures, functions, macros), with the files it includes as
+  // ZML reads them; false when one cannot be read. Needs the language file
+  // first.
   bool LoadIncludeFile(const std::u16string& path);
   // Both from ZML's folder: language\default.zic and Include\windows.zmh.
   bool LoadFromZmlFolder(const std::u16string& zmlFolder);
+
+  // The text files a source file includes, directly or through another, as
+  // ZML's preprocessor reads its include statements (a "<*name>" from the
+  // Include folder of ZML's folder, the folder of the language file's
+  // folder), in the order met, whether or not they can be read; false when
+  // the source itself cannot be read.
+  bool IncludedFiles(const std::u16string& source, std::vector<std::u16string>& files) const;
 
   bool Ready() const { return ready_; }
   const std::u16string& LanguageFile() const { return languageFile_; }
@@ -41,6 +51,8 @@ class CFormCodeWords {
 
  private:
   CInterCodeTable keywords_;
+  std::unique_ptr<CZmlIncludeReader> includeReader_;
+  std::u16string zmlFolder_;
   std::set<std::u16string> declared_;
   std::u16string languageFile_;
   bool ready_ = false;
@@ -84,6 +96,10 @@ std::vector<FormCodeFunction> FindFormCodeFunctions(const std::u16string& text, 
 // calls for each handler; neither can be a handler's name.
 extern const char16_t kFormRegistrationFunction[];
 extern const char16_t kFormRegisterCall[];
+// The comment a save puts after a registration line of the user's that
+// registers a function the form has taken as a handler: the line is the
+// user's and stays when the handler goes.
+extern const char16_t kFormUserRegistrationMark[];
 
 // Why the name cannot be a handler's (a function of the companion code);
 // empty when it can: one word of ZML's that is a name (not a keyword, an
@@ -92,8 +108,21 @@ extern const char16_t kFormRegisterCall[];
 // in GBK.
 std::u16string FormHandlerNameFault(const std::u16string& name, const CFormCodeWords& words);
 
-// The names a companion text declares as ZML reads it, with the local
-// files it includes (".包含文本 <name>", beside companionPath, and theirs):
+// A file the companion includes (directly or through another), as ZML's
+// preprocessor finds it: its path, its text as ZML reads it (the system code
+// page), or why it could not be read.
+struct CompanionInclude {
+  std::u16string path;
+  std::u16string text;
+  std::u16string unreadable;  // empty when read
+};
+// The files the companion file at companionPath includes, in the order ZML
+// meets them (none when it cannot be read).
+std::vector<CompanionInclude> CompanionIncludedFiles(const std::u16string& companionPath,
+                                                     const CFormCodeWords& words);
+
+// The names a companion text declares as ZML reads it, with the files the
+// companion file includes (CompanionIncludedFiles):
 // macros, global variables and arrays, structures and other types,
 // enumerations' members (not a structure's own), form description blocks,
 // functions (an extern block's declarations too), and the locals (a loop
@@ -101,9 +130,11 @@ std::u16string FormHandlerNameFault(const std::u16string& name, const CFormCodeW
 // (ZML declares every function before it reads a body, and a local or a
 // label cannot take a name declared before it). A handler of that name
 // would be a second definition or break a body: the companion would no
-// longer compile.
+// longer compile. An included file that cannot be read goes to *unreadable
+// (its path and why), when given.
 std::set<std::u16string> CompanionDeclarations(const std::u16string& text, const std::u16string& companionPath,
-                                               const CFormCodeWords& words);
+                                               const CFormCodeWords& words,
+                                               std::vector<CompanionInclude>* unreadable = nullptr);
 
 // Where the code uses the name as a word of its own, as ZML reads it (not
 // in a comment, a quoted text or a form block's body): the offsets of
@@ -111,9 +142,13 @@ std::set<std::u16string> CompanionDeclarations(const std::u16string& text, const
 std::vector<size_t> FormCodeNameUses(const std::u16string& text, const std::u16string& name,
                                      const CFormCodeWords& words);
 
-// Whether a local file the companion text includes (".包含文本 <name>",
-// beside companionPath, and the files those include) uses the name as a
-// word of its own (FormCodeNameUses).
+// Whether a file the companion file includes (CompanionIncludedFiles) uses
+// the name as a word of its own (FormCodeNameUses); a file that cannot be
+// read counts as using it (what it holds is not known).
+bool CompanionIncludesUse(const std::vector<CompanionInclude>& includes, const std::u16string& name,
+                          const CFormCodeWords& words);
+// The same for the files the companion file at companionPath includes (the
+// text itself is the companion's, whose own uses do not count).
 bool CompanionIncludesUse(const std::u16string& text, const std::u16string& companionPath,
                           const std::u16string& name, const CFormCodeWords& words);
 

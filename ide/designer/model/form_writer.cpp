@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -94,6 +95,7 @@ void WriteEvents(const CEventNode* events, const CWString& ownerName, const char
     text += indent;
     text += u"事件映射<" + Hex(static_cast<uint32_t>(e->code), true) + u"," + handler + u"> /*" +
             (eventName ? std::u16string(eventName) : std::u16string()) + u"*/";
+    out.eventHandlers.push_back(handler);
     // One handler may serve several events: it is one function, registered
     // once.
     bool known = false;
@@ -347,14 +349,15 @@ std::vector<size_t> DesignerRegistrationLines(const std::u16string& text, const 
   }
   if (userRegistered) {
     size_t next = 0;
+    size_t word = 0;  // the words and the lines are both in order
     for (size_t i = 0; i < lines.size(); ++i) {
+      while (word < w.size() && f.begin + w[word].offset < lines[i].begin) ++word;
       if (next < out.size() && out[next] == i) {
         ++next;
         continue;
       }
       std::u16string code;
-      for (const FormCodeWord& x : w)
-        if (f.begin + x.offset >= lines[i].begin && f.begin + x.offset < lines[i].contentEnd) code += x.text;
+      for (size_t x = word; x < w.size() && f.begin + w[x].offset < lines[i].contentEnd; ++x) code += w[x].text;
       std::u16string name = RegisteredByLine(code);
       if (!name.empty()) userRegistered->insert(name);
     }
@@ -370,12 +373,43 @@ std::vector<size_t> DesignerRegistrationLines(const std::u16string& text, const 
 std::u16string KeepUserRegistrationLines(const std::u16string& existing, const FormCodeFunction& f,
                                          const std::u16string& fresh, const FormCodeFunction& made,
                                          const std::set<std::u16string>& names, const CFormCodeWords& words,
-                                         const std::u16string& eol) {
+                                         const std::u16string& eol, std::vector<std::u16string>* notes) {
   std::vector<TextLine> lines, freshLines;
   size_t open = 0, freshOpen = 0;
   std::set<std::u16string> registeredByUser;
   std::vector<size_t> designer =
       DesignerRegistrationLines(existing, f, names, words, lines, open, &registeredByUser);
+  // A line of the user's registering a function the form now takes as a
+  // handler, written as the designer writes its own: it stays the user's,
+  // and is marked so, since at a later save it would read as the
+  // designer's line of that handler and go when the handler goes.
+  std::set<size_t> adopted;
+  if (open != std::u16string::npos) {
+    std::set<std::u16string> handlers;
+    for (const TextLine& l : SplitLines(fresh, made.begin, made.bodyEnd)) {
+      std::u16string n = RegisteredByLine(std::u16string_view(fresh).substr(l.begin, l.contentEnd - l.begin));
+      if (!n.empty()) handlers.insert(n);
+    }
+    std::vector<TextLine> all;
+    size_t at = 0;
+    std::vector<size_t> plain = DesignerRegistrationLines(existing, f, handlers, words, all, at);
+    for (size_t i : plain) {
+      const std::u16string name =
+          RegisteredByLine(std::u16string_view(existing).substr(all[i].begin, all[i].contentEnd - all[i].begin));
+      if (names.count(name)) continue;
+      registeredByUser.insert(name);
+      adopted.insert(i);
+      if (notes)
+        notes->push_back(u"注册函数中的 " + std::u16string(kFormRegisterCall) + u"(&\"" + name + u"\"," + name +
+                         u"); 是你自己写的一行, 现在 " + name + u" 也是界面的事件处理函数: 这一行保留, 并在行尾加了注释标明是你写的, " +
+                         u"以后事件不再使用 " + name + u" 时它也保留。");
+    }
+  }
+  auto lineText = [&](size_t i) {
+    std::u16string t = existing.substr(lines[i].begin, lines[i].end - lines[i].begin);
+    if (adopted.count(i)) t.insert(lines[i].contentEnd - lines[i].begin, kFormUserRegistrationMark);
+    return t;
+  };
   std::vector<size_t> freshDesigner;
   {
     std::set<std::u16string> any;
@@ -399,21 +433,20 @@ std::u16string KeepUserRegistrationLines(const std::u16string& existing, const F
   if (lines.size() <= 1) {
     // The body is on the brace's line: the designer's lines go below it.
     const bool kept = lines.size() == 1 && designer.empty();
-    return out + eol + block + (kept ? existing.substr(lines[0].begin, lines[0].end - lines[0].begin) : u"") + u"}";
+    return out + eol + block + (kept ? lineText(0) : u"") + u"}";
   }
   if (designer.empty()) {
     // No line of the designer's: its lines go last, just before the
     // closing brace, where no comment of the user's can be open.
-    for (size_t i = 0; i + 1 < lines.size(); ++i) out += existing.substr(lines[i].begin, lines[i].end - lines[i].begin);
-    const TextLine& last = lines.back();
-    const std::u16string tail = existing.substr(last.begin, last.end - last.begin);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) out += lineText(i);
+    const std::u16string tail = lineText(lines.size() - 1);
     if (tail.find_first_not_of(u" \t") == std::u16string::npos) return out + block + tail + u"}";
     return out + tail + eol + block + u"}";
   }
   std::set<size_t> drop(designer.begin(), designer.end());
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i == designer.front()) out += block;
-    if (!drop.count(i)) out += existing.substr(lines[i].begin, lines[i].end - lines[i].begin);
+    if (!drop.count(i)) out += lineText(i);
   }
   return out + u"}";
 }
@@ -421,7 +454,8 @@ std::u16string KeepUserRegistrationLines(const std::u16string& existing, const F
 }  // namespace
 
 std::u16string MergeCompanionText(const std::u16string& existing, const std::u16string& fresh,
-                                  const CFormCodeWords& words, const std::set<std::u16string>& designerNames) {
+                                  const CFormCodeWords& words, const std::set<std::u16string>& designerNames,
+                                  std::vector<std::u16string>* notes) {
   if (existing.empty()) return fresh;
   std::vector<FormCodeFunction> old = FindFormCodeFunctions(existing, words);
   std::vector<FormCodeFunction> made = FindFormCodeFunctions(fresh, words);
@@ -457,7 +491,7 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
     size_t at = existing.find(kFormRegistrationFunction, f.begin);
     std::u16string renamed = existing;
     renamed.replace(at, std::char_traits<char16_t>::length(kFormRegistrationFunction), heir->name);
-    return MergeCompanionText(renamed, fresh, words, designerNames);
+    return MergeCompanionText(renamed, fresh, words, designerNames, notes);
   }
 
   // The new pieces take the file's own line ends.
@@ -465,16 +499,18 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
   std::u16string added;         // new handlers, each after a line break
   std::u16string registration;  // the fresh registration function
   const FormCodeFunction* freshRegistration = nullptr;
-  // The registration lines that are the designer's: the fresh handlers'
-  // and those of the handlers the form had.
+  // The registration lines that are the designer's: those of the handlers
+  // the form had (a line of a new handler's name is the user's); when the
+  // caller does not know them, those of every handler.
   std::set<std::u16string> names = designerNames;
+  const bool known = !designerNames.empty();
   for (const FormCodeFunction& f : made) {
     std::u16string text = WithLineEnds(fresh.substr(f.begin, f.end - f.begin), eol);
     if (f.name == kFormRegistrationFunction) {
       registration = eol + text;
       freshRegistration = &f;
     } else {
-      names.insert(f.name);
+      if (!known) names.insert(f.name);
       if (!oldNames.count(f.name)) added += eol + text;
     }
   }
@@ -496,7 +532,7 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
       // which the merge does not keep here (the save then refuses).
       std::u16string kept;
       if (FirstParameterName(existing, f).empty())
-        kept = KeepUserRegistrationLines(existing, f, fresh, *freshRegistration, names, words, eol);
+        kept = KeepUserRegistrationLines(existing, f, fresh, *freshRegistration, names, words, eol, notes);
       registration = eol + (kept.empty() ? WithLineEnds(fresh.substr(freshRegistration->begin,
                                                                      freshRegistration->bodyEnd -
                                                                          freshRegistration->begin),
@@ -538,115 +574,232 @@ std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts&
     for (const FormCodeFunction& f : functions) n += f.name == name;
     return n;
   };
+  auto functionOf = [&](const std::u16string& name) -> const FormCodeFunction* {
+    for (const FormCodeFunction& f : functions)
+      if (f.name == name) return &f;
+    return nullptr;
+  };
   const std::set<std::u16string> current(texts.handlerNames.begin(), texts.handlerNames.end());
-  // The registration lines the merge rewrites are no use of a name.
+  // The registration lines the merge rewrites are no use of a name; the
+  // user's own lines there are, and a function they register is the
+  // user's own.
   std::set<std::u16string> designerNames(texts.savedHandlers.begin(), texts.savedHandlers.end());
-  designerNames.insert(current.begin(), current.end());
   for (const auto& r : texts.renamedHandlers) designerNames.insert(r.first);
   std::vector<std::pair<size_t, size_t>> rewritten;
+  std::set<std::u16string> userRegistered;
   for (const FormCodeFunction& f : functions) {
     if (f.name != kFormRegistrationFunction || !FirstParameterName(text, f).empty()) continue;
     std::vector<TextLine> lines;
     size_t open = 0;
-    for (size_t i : DesignerRegistrationLines(text, f, designerNames, words, lines, open))
+    for (size_t i : DesignerRegistrationLines(text, f, designerNames, words, lines, open, &userRegistered))
       rewritten.emplace_back(lines[i].begin, lines[i].contentEnd);
     break;
   }
-  struct Move {
-    const FormCodeFunction* f = nullptr;
-    size_t nameAt = 0;
-    std::u16string from, to;
-    bool usedByCode = false;    // other code uses the old name
-    bool stillHandler = false;  // another event's handler is called so
-    bool forward = false;       // the old name stays, calling the new one
+
+  // Every event of the form as the save finds it: the handler it had at the
+  // last save and the one it has now. An event the events page did not
+  // change (or gave a handler it had none) counts as keeping its handler.
+  struct Event {
+    std::u16string before, after;
   };
-  std::vector<Move> moves;
-  std::set<std::u16string> froms, tos;
+  std::vector<Event> events;
+  std::map<std::u16string, int> renamedTo;
   for (const auto& [from, to] : texts.renamedHandlers) {
-    if (from.empty() || to.empty() || from == to || from == kFormRegistrationFunction || !current.count(to) ||
-        froms.count(from) || tos.count(to) || count(from) != 1)
-      continue;
-    Move m;
-    for (const FormCodeFunction& f : functions)
-      if (f.name == from) m.f = &f;
-    m.from = from;
-    m.to = to;
-    // The name's place in the head; any other use of it (but the
-    // registration lines rewritten) keeps the old name alive.
-    std::vector<size_t> uses = FormCodeNameUses(text, from, words);
-    m.nameAt = std::u16string::npos;
-    for (size_t u : uses)
-      if (u >= m.f->begin && u < m.f->bodyEnd && m.nameAt == std::u16string::npos) m.nameAt = u;
-    if (m.nameAt == std::u16string::npos) continue;
-    m.stillHandler = current.count(from) > 0;
-    for (size_t u : uses) {
-      if (u == m.nameAt) continue;
+    if (to.empty() || !current.count(to)) continue;
+    if (from.empty() || from == to) continue;
+    events.push_back({from, to});
+    ++renamedTo[to];
+  }
+  // Only the events whose handler a rename names take part (the others
+  // keep a function no rename touches).
+  std::set<std::u16string> renamed;
+  for (const Event& e : events) {
+    renamed.insert(e.before);
+    renamed.insert(e.after);
+  }
+  const std::vector<std::u16string>& now = texts.eventHandlers.empty() ? texts.handlerNames : texts.eventHandlers;
+  {
+    std::map<std::u16string, int> seen;
+    for (const std::u16string& h : now)
+      if (renamed.count(h) && ++seen[h] > renamedTo[h]) events.push_back({h, h});
+  }
+
+  // A function's place: the name in its head (npos when not found there).
+  std::map<std::u16string, size_t> nameAt;
+  auto headOf = [&](const std::u16string& name) {
+    auto it = nameAt.find(name);
+    if (it != nameAt.end()) return it->second;
+    size_t at = std::u16string::npos;
+    if (const FormCodeFunction* f = count(name) == 1 ? functionOf(name) : nullptr)
+      for (size_t u : FormCodeNameUses(text, name, words))
+        if (u >= f->begin && u < f->bodyEnd) {
+          at = u;
+          break;
+        }
+    nameAt[name] = at;
+    return at;
+  };
+  // A function whose code can move: one of that name, its head found, not
+  // the registration function.
+  auto movable = [&](const std::u16string& name) {
+    return !name.empty() && name != kFormRegistrationFunction && headOf(name) != std::u16string::npos;
+  };
+  std::vector<CompanionInclude> includes;
+  bool includesRead = false;
+  auto usedByCode = [&](const std::u16string& name) {
+    for (size_t u : FormCodeNameUses(text, name, words)) {
+      if (u == headOf(name)) continue;
       bool inLine = false;
       for (const auto& [b, e] : rewritten) inLine = inLine || (u >= b && u < e);
-      m.usedByCode = m.usedByCode || !inLine;
+      if (!inLine) return true;
     }
-    if (!m.usedByCode && !companionPath.empty()) m.usedByCode = CompanionIncludesUse(text, companionPath, from, words);
-    froms.insert(from);
-    tos.insert(to);
-    moves.push_back(std::move(m));
-  }
-  // The old name stays while other code or another event uses it, unless
-  // another rename takes the name (two handlers swapped: the event keeps
-  // the code that then has its name). A new name the companion has as a
-  // function is taken only when that function moves away under another
-  // name itself, leaving nothing behind.
-  auto takenBy = [&](size_t i) {
-    for (size_t o = 0; o < moves.size(); ++o)
-      if (o != i && moves[o].to == moves[i].from) return true;
-    return false;
+    if (!includesRead) {
+      includes = CompanionIncludedFiles(companionPath, words);
+      includesRead = true;
+    }
+    return CompanionIncludesUse(includes, name, words);
   };
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (Move& m : moves) m.forward = m.usedByCode || m.stillHandler;
-    for (size_t i = 0; i < moves.size(); ++i)
-      if (takenBy(i) && !moves[i].usedByCode) moves[i].forward = false;
-    for (size_t i = 0; i < moves.size(); ++i) {
-      bool refused = moves[i].forward && takenBy(i);
-      if (!refused && count(moves[i].to) > 0) {
-        bool freed = false;
-        for (const Move& o : moves) freed = freed || (o.from == moves[i].to && !o.forward);
-        refused = !freed;
-      }
-      if (!refused) continue;
-      if (notes) {
-        std::u16string note = u"事件处理函数 " + moves[i].from + u" 改名为 " + moves[i].to + u", 而事件代码文件中已有函数 " +
-                              moves[i].to + u": " + moves[i].from + u" 的代码没有移到 " + moves[i].to + u" 中, 仍在函数 " +
-                              moves[i].from + u" 里";
-        if (!current.count(moves[i].from)) note += u" (已没有事件使用它)";
-        notes->push_back(note + u"。");
-      }
-      moves.erase(moves.begin() + static_cast<std::ptrdiff_t>(i));
-      changed = true;
-      break;
+
+  // The names that keep running their own code: used by other code, kept
+  // by an event, typed for an event whose old handler has no code to carry,
+  // or a function the companion has that cannot move (several of the name).
+  std::set<std::u16string> firm;
+  std::set<std::u16string> keptByEvent;  // an event runs it under its name
+  std::set<std::u16string> involved;
+  for (const Event& e : events) {
+    involved.insert(e.before);
+    involved.insert(e.after);
+    if (count(e.after) > 0 && !movable(e.after)) firm.insert(e.after);
+    if (!movable(e.after)) continue;
+    if (e.before == e.after || !movable(e.before)) {
+      firm.insert(e.after);
+      keptByEvent.insert(e.after);
     }
   }
-  if (moves.empty()) return text;
+  for (const std::u16string& name : involved)
+    if (movable(name) && !firm.count(name) && usedByCode(name)) firm.insert(name);
+
+  // Each new name takes the code its event ran (the first event's, when
+  // several events of different code took one name), unless the name is a
+  // function that keeps its own code. A function whose name another code
+  // takes must move under a name of its own events; where it cannot, it
+  // keeps its name and code, and the events that typed its name run it.
+  std::map<std::u16string, std::u16string> takes;  // new name -> the function whose code it runs
+  for (;;) {
+    takes.clear();
+    for (const Event& e : events)
+      if (e.before != e.after && movable(e.before) && !firm.count(e.after) && !takes.count(e.after))
+        takes[e.after] = e.before;
+    bool changed = false;
+    for (const std::u16string& name : involved) {
+      if (!movable(name) || firm.count(name)) continue;
+      bool home = false;
+      for (const auto& [to, from] : takes) home = home || (from == name && to != name);
+      if (!home) {
+        firm.insert(name);
+        changed = true;
+      }
+    }
+    if (!changed) break;
+  }
+
+  // Where each moving code goes: a function that an event keeps running,
+  // or that the user registers in the registration function (the user's
+  // own), keeps it, and the new names call it; otherwise the first name
+  // that takes it holds it and every other one calls that one, the old
+  // name too while other code calls it.
+  std::map<std::u16string, std::vector<std::u16string>> targets;
+  for (const Event& e : events) {
+    auto t = takes.find(e.after);
+    if (t == takes.end() || t->second != e.before) continue;
+    std::vector<std::u16string>& list = targets[e.before];
+    if (std::find(list.begin(), list.end(), e.after) == list.end()) list.push_back(e.after);
+  }
+  auto holderOf = [&](const std::u16string& from) {
+    auto t = targets.find(from);
+    if (t == targets.end() || keptByEvent.count(from) || userRegistered.count(from)) return from;
+    return t->second.front();
+  };
+
+  if (notes) {
+    std::set<std::pair<std::u16string, std::u16string>> told;
+    for (const Event& e : events) {
+      if (e.before == e.after || !movable(e.before) || !told.insert({e.before, e.after}).second) continue;
+      auto t = takes.find(e.after);
+      if (t != takes.end() && t->second == e.before) continue;
+      const std::u16string holder = holderOf(e.before);
+      std::u16string where = holder == e.before ? u"仍在函数 " + e.before + u" 里" : u"随另一个事件移到了函数 " + holder + u" 中";
+      if (holder == e.before && !current.count(e.before) && !targets.count(e.before)) where += u" (已没有事件使用它)";
+      std::u16string note;
+      if (t != takes.end())
+        note = u"事件处理函数 " + e.before + u" 和 " + t->second + u" 都改名为 " + e.after + u": " + e.after + u" 运行 " +
+               t->second + u" 的代码; 原来使用 " + e.before + u" 的事件现在也运行它, " + e.before + u" 的代码" + where;
+      else
+        note = u"事件处理函数 " + e.before + u" 改名为 " + e.after + u", 而事件代码文件中已有函数 " + e.after +
+               u": 这个事件现在运行 " + e.after + u" 的代码, " + e.before + u" 的代码没有移到 " + e.after + u" 中, " + where;
+      notes->push_back(note + u"。");
+    }
+  }
+
+  struct Move {
+    size_t at = 0;  // where the name stands in the head
+    std::u16string from, to;
+  };
+  std::vector<Move> moves;
+  struct Forward {
+    const FormCodeFunction* f = nullptr;  // placed after this function
+    std::u16string name, to;
+  };
+  std::vector<Forward> forwards;
+  for (const auto& [from, list] : targets) {
+    const std::u16string holder = holderOf(from);
+    if (holder != from) moves.push_back({headOf(from), from, holder});
+    for (const std::u16string& to : list)
+      if (to != holder) forwards.push_back({functionOf(from), to, holder});
+    if (holder != from && firm.count(from)) forwards.push_back({functionOf(from), from, holder});
+    if (!notes) continue;
+    std::u16string names;
+    for (const std::u16string& to : list) names += (names.empty() ? u"" : u"、") + to;
+    if (holder == from) {
+      const std::u16string why = userRegistered.count(from) ? from + u" 是你在注册函数中自己注册的函数"
+                                                            : u"界面的其它事件还使用 " + from;
+      notes->push_back(u"事件处理函数 " + from + u" 改名为 " + names + u": 因为 " + why + u", 事件代码文件保留了函数 " + from +
+                       u" 和它的代码; " + names + u" 调用 " + from + u"。");
+    } else if (list.size() > 1 || firm.count(from)) {
+      std::u16string callers;
+      for (const std::u16string& to : list)
+        if (to != holder) callers += (callers.empty() ? u"" : u"、") + to;
+      std::u16string note = u"事件处理函数 " + from + u" 改名为 " + names + u": 它的代码移到了 " + holder + u" 中。";
+      if (firm.count(from)) {
+        note += u"因为其它代码还使用 " + from + u", 事件代码文件保留了函数 " + from + u", 它调用 " + holder + u"。";
+      }
+      if (!callers.empty()) note += callers + u" 调用 " + holder + u"。";
+      notes->push_back(note);
+    }
+  }
+  if (moves.empty() && forwards.empty()) return text;
   const std::u16string eol = LineEndOf(text);
-  // From the last place to the first, so that earlier offsets hold.
-  std::sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) { return a.nameAt > b.nameAt; });
-  std::u16string out = text;
-  for (const Move& m : moves) {
-    if (m.forward) {
-      std::u16string p = FirstParameterName(text, *m.f);
-      if (p.empty() || p == u"wParam" || p == u"lParam") p = FormHandlerParameterName(u"对象", &words);
-      std::u16string forwarder = u"// " + m.from + u" 的代码已随事件处理函数改名移到 " + m.to + u" 中; 这个函数留给调用 " +
-                                 m.from + u" 的代码" + eol + u"函数 " + m.from + u"(地址 " + p +
-                                 u",WPARAM wParam, LPARAM lParam)=>整数32" + eol + u"{" + eol + u"    返回 " + m.to +
-                                 u"(" + p + u", wParam, lParam);" + eol + u"}" + eol;
-      const bool atLineStart = m.f->end > 0 && (out[m.f->end - 1] == u'\n' || out[m.f->end - 1] == u'\r');
-      out.insert(m.f->end, (atLineStart ? std::u16string() : eol) + forwarder);
-      if (notes)
-        notes->push_back(u"事件处理函数 " + m.from + u" 改名为 " + m.to + u": 它的代码移到了 " + m.to +
-                         u" 中。因为界面的其它事件或其它代码还使用 " + m.from + u", 事件代码文件保留了函数 " + m.from + u", 它调用 " +
-                         m.to + u"。");
-    }
-    out.replace(m.nameAt, m.from.size(), m.to);
+  // The edits from the last place to the first, so that earlier offsets
+  // hold: a function's calling functions go after it, its name is changed
+  // in its head.
+  struct Edit {
+    size_t at = 0, length = 0;
+    std::u16string with;
+  };
+  std::vector<Edit> edits;
+  for (const Move& m : moves) edits.push_back({m.at, m.from.size(), m.to});
+  for (const Forward& f : forwards) {
+    std::u16string p = FirstParameterName(text, *f.f);
+    if (p.empty() || p == u"wParam" || p == u"lParam") p = FormHandlerParameterName(u"对象", &words);
+    std::u16string forwarder = u"// " + f.name + u" 运行 " + f.to + u" 的代码 (事件处理函数改名时由界面设计器写出)" + eol + u"函数 " + f.name + u"(地址 " + p +
+                               u",WPARAM wParam, LPARAM lParam)=>整数32" + eol + u"{" + eol + u"    返回 " + f.to + u"(" +
+                               p + u", wParam, lParam);" + eol + u"}" + eol;
+    const bool atLineStart = f.f->end > 0 && (text[f.f->end - 1] == u'\n' || text[f.f->end - 1] == u'\r');
+    edits.push_back({f.f->end, 0, (atLineStart ? std::u16string() : eol) + forwarder});
   }
+  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at > b.at; });
+  std::u16string out = text;
+  for (const Edit& e : edits) out.replace(e.at, e.length, e.with);
   return out;
 }
 
@@ -787,7 +940,7 @@ CompanionNames ReadCompanionNames(const std::u16string& text, const std::u16stri
     names.registered = names.registered || f.name == kFormRegistrationFunction;
     names.functions.insert(f.name);
   }
-  names.declared = CompanionDeclarations(text, companionPath, words);
+  names.declared = CompanionDeclarations(text, companionPath, words, &names.unreadable);
   return names;
 }
 
@@ -914,7 +1067,12 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
       const std::u16string carried = CarryRenamedHandlers(base->text, texts, *words, &told, basePath);
       std::set<std::u16string> designerNames(texts.savedHandlers.begin(), texts.savedHandlers.end());
       for (const auto& r : texts.renamedHandlers) designerNames.insert(r.first);
-      merged = MergeCompanionText(carried, texts.companion, *words, designerNames);
+      merged = MergeCompanionText(carried, texts.companion, *words, designerNames, &told);
+      // An included file that cannot be read is told: the names it
+      // declares and its calls of handlers were not seen.
+      for (const CompanionInclude& inc : names.unreadable)
+        told.push_back(u"事件代码文件 " + basePath + u" 包含的文件 " + inc.path + u" 无法读取 (" + inc.unreadable +
+                       u"): 没有按它检查事件处理函数的名称; 它可能调用的事件处理函数改名时保留了原来的名称。");
       saidAfter = std::move(told);
       const std::u16string dropped = DroppedHandlerCode(base->text, merged, *words);
       if (!dropped.empty())

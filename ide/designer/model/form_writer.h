@@ -36,6 +36,7 @@ struct FormTexts {
   std::u16string registrations; // registration lines
   std::u16string companion;     // the .zmh text (empty without handlers)
   std::vector<std::u16string> handlerNames;  // each handler once, in order
+  std::vector<std::u16string> eventHandlers; // the handler of each handled event, in order
   // Set by the caller, not by the writer: the handlers of the form as its
   // companion was last written (their lines in the registration function
   // are the designer's; every other line there is the user's), and the
@@ -100,24 +101,34 @@ std::u16string FormIsItsCompanionText(const std::u16string& formPath);
 // registration function, in the file's own line ends), the registration
 // function's lines for the handlers are rewritten, and everything else
 // stays. A line of the registration function is the designer's when it is
-// the registration of a fresh handler or of one of designerNames (a
-// handler the form had), written as the designer writes it; the user's
-// lines there stay, in their order, around the designer's. With no
-// existing text the fresh text is answered.
+// the registration of one of designerNames (a handler the form had),
+// written as the designer writes it (with designerNames empty, not known:
+// the registration of any handler); the user's lines there stay, in their
+// order, around the designer's. A line of the user's that registers a new
+// handler as the designer would is marked as the user's
+// (kFormUserRegistrationMark; told in *notes), so that it stays when the
+// handler goes. With no existing text the fresh text is answered.
 std::u16string MergeCompanionText(const std::u16string& existing, const std::u16string& fresh,
                                   const CFormCodeWords& words,
-                                  const std::set<std::u16string>& designerNames = {});
+                                  const std::set<std::u16string>& designerNames = {},
+                                  std::vector<std::u16string>* notes = nullptr);
 
-// The handlers renamed in the events page (texts.renamedHandlers) carry
-// their code: the function of the old name in the companion text takes the
-// new name, its body as it was. When other code still uses the old name
-// (another event of the form, code of the companion or of a file it
-// includes, a line of the user's in the registration function), the old
-// name stays as a function that
-// calls the new one. A rename whose new name the companion already has as
-// a function carries nothing. What the user should know goes to *notes.
-// companionPath: the companion's file, whose local includes count as other
-// code too (empty: none are read).
+// The handlers renamed in the events page (texts.renamedHandlers, one pair
+// per event: its handler at the last save and now) carry their code, so that
+// after the save every event runs the code it ran before (texts.eventHandlers
+// gives the events no rename touched): the function of the old name takes
+// the new name, its body as it was. Where two names need one body, one holds
+// it and the other calls it: the old name stays, keeping the code, while
+// another event keeps it or the user registers it in the registration
+// function; it stays calling the new one while other code (of the companion
+// or of a file it includes, a line of the user's in the registration
+// function) calls it; a handler split into two names gives the code to the
+// first, the second calls it. An event given the name of a function the
+// companion has that keeps its own code runs that function; two events of
+// different code given one name run the first one's. What the user should
+// know (where the other code stayed) goes to *notes. companionPath: the
+// companion's file, whose includes count as other code too (empty: none
+// are read).
 std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts& texts, const CFormCodeWords& words,
                                     std::vector<std::u16string>* notes = nullptr,
                                     const std::u16string& companionPath = std::u16string());
@@ -144,6 +155,7 @@ struct CompanionNames {
   std::set<std::u16string> declared;   // what it and its included files declare
   bool open = false;        // it ends inside a brace or comment (FindFormCodeFunctions)
   bool registered = false;  // it has the registration function
+  std::vector<CompanionInclude> unreadable;  // files it includes that could not be read
 };
 CompanionNames ReadCompanionNames(const std::u16string& text, const std::u16string& companionPath,
                                   const CFormCodeWords& words);

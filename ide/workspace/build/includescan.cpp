@@ -15,46 +15,6 @@
 #include "zasm/macro.h"
 #include "zml/source.h"
 
-namespace {
-
-// The tokenizer's settings are one per program: the compilers' readers set
-// their own, and whatever else in the program uses the tokenizer gets its
-// settings back afterwards.
-class TokenizerSettingsScope {
- public:
-  TokenizerSettingsScope()
-      : escape_(CWStringTokenizer::GetEscapeChar()),
-        comments_(CWStringTokenizer::CommentsEnabled()),
-        skipBlanks_(CWStringTokenizer::SkipBlanks()),
-        acceptEmpty_(CWStringTokenizer::AcceptsEmptyText()),
-        lineComment_(CWStringTokenizer::GetLineCommentMark()),
-        blockStart_(CWStringTokenizer::GetBlockCommentStart()),
-        blockEnd_(CWStringTokenizer::GetBlockCommentEnd()) {
-    CWStringList& list = CWStringTokenizer::GetDelimiters();
-    for (CLinkNode* n = list.GetFirst(); n; n = n->next)
-      if (auto* d = static_cast<CWString*>(n->item); d && d->GetLength() == 1) delimiters_.push_back(d->GetAt(0));
-  }
-  ~TokenizerSettingsScope() {
-    CWStringTokenizer::ResetSettings();
-    CWStringTokenizer::SetEscapeChar(escape_);
-    CWStringTokenizer::EnableComments(comments_);
-    CWStringTokenizer::SetSkipBlanks(skipBlanks_);
-    CWStringTokenizer::SetAcceptEmptyText(acceptEmpty_);
-    if (lineComment_.GetLength() == 1) CWStringTokenizer::SetLineCommentMark(lineComment_.GetAt(0));
-    if (blockStart_.GetLength() == 1 && blockEnd_.GetLength() == 1)
-      CWStringTokenizer::SetCommentMarks(blockStart_.GetAt(0), blockEnd_.GetAt(0));
-    for (char16_t c : delimiters_) CWStringTokenizer::AddDelimiter(c);
-  }
-
- private:
-  char16_t escape_;
-  bool comments_, skipBlanks_, acceptEmpty_;
-  CWString lineComment_, blockStart_, blockEnd_;
-  std::vector<char16_t> delimiters_;
-};
-
-}  // namespace
-
 struct SourceIncludeReader::Readers {
   CZmlIncludeReader zml;
   CZasmIncludeReader zasm;
@@ -62,7 +22,7 @@ struct SourceIncludeReader::Readers {
 
 SourceIncludeReader::SourceIncludeReader(const std::u16string& languageFile, bool assembler)
     : readers_(std::make_unique<Readers>()), assembler_(assembler) {
-  TokenizerSettingsScope keep;
+  CTokenizerSettingsScope keep;
   CWString path(languageFile.c_str());
   loaded_ = !languageFile.empty() &&
             (assembler ? readers_->zasm.LoadLanguageFile(path) : readers_->zml.LoadLanguageFile(path));
@@ -98,7 +58,7 @@ bool SourceIncludeReader::ReadIncludes(const std::u16string& source, const std::
   std::vector<std::u16string> found;
   bool ok;
   {
-    TokenizerSettingsScope keep;
+    CTokenizerSettingsScope keep;
     CWString path(source.c_str());
     ok = assembler_ ? readers_->zasm.ReadIncludes(path, folder, found) : readers_->zml.ReadIncludes(path, folder, found);
   }
