@@ -2,11 +2,12 @@
 // ws_build_<N>/ there (a program folder, a project with a resource script
 // for every ten sources, a build.ninja of the sources). The
 // build driver's 生成 with nothing to do and with one source changed, and
-// 编译 (F7) with one source changed, at 100, 1,000 and 10,000 sources, and
-// the first debug build (重新生成) at 50 to 1,000; a debug compile merges
+// 编译 (F7) with one source changed, at 100, 300, 1,000 and 10,000 sources,
+// and the first debug build (重新生成) at 50 to 1,000; a debug compile merges
 // its unit into the debug data with the compiler's own writer;
 // growth.py, the short form CI runs, checks that the cost per source does
-// not grow with the number of sources.
+// not grow with the number of sources, by the instructions spent in
+// MeasuredCommand (the command alone) at the smaller sizes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -201,14 +202,26 @@ Setup& Project(int sources) {
   return s;
 }
 
+// The measured step of every driver benchmark, and nothing else: the
+// command itself. The short form counts the instructions spent in this
+// function alone, so that making the project (its files and two whole
+// builds) and the edits between runs are not counted. Kept out of line so
+// that it stays a function of its own to count.
+enum class Command { kBuild, kCompile, kRebuild };
+
+[[gnu::noinline]] void MeasuredCommand(Setup& s, Command command) {
+  switch (command) {
+    case Command::kBuild: s.driver->OnBuild(&s.project, true); break;
+    case Command::kCompile: s.driver->OnCompile(&s.project, true); break;
+    case Command::kRebuild: s.driver->OnRebuild(&s.project, true); break;
+  }
+}
+
 // The command with nothing to do: no tool runs.
 void NoOp(benchmark::State& state, bool link) {
   Setup& s = Project(static_cast<int>(state.range(0)));
   s.host->runs = 0;
-  for (auto _ : state) {
-    if (link) s.driver->OnBuild(&s.project, true);
-    else s.driver->OnCompile(&s.project, true);
-  }
+  for (auto _ : state) MeasuredCommand(s, link ? Command::kBuild : Command::kCompile);
   if (!s.driver->lastCommandSucceeded()) state.SkipWithError("the build failed");
   else if (s.host->runs != 0) state.SkipWithError("a tool ran: the project was not up to date");
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -231,8 +244,7 @@ void OneChanged(benchmark::State& state, bool link) {
     port::WriteWholeFile(source, text + "// edit " + std::to_string(++edit) + "\n");
     s.host->runs = 0;
     state.ResumeTiming();
-    if (link) s.driver->OnBuild(&s.project, true);
-    else s.driver->OnCompile(&s.project, true);
+    MeasuredCommand(s, link ? Command::kBuild : Command::kCompile);
     if (!s.driver->lastCommandSucceeded() || s.host->runs != expected) {
       state.SkipWithError(s.driver->lastCommandSucceeded() ? "not only the changed source was built"
                                                             : "the build failed");
@@ -249,7 +261,7 @@ void BM_DriverFirstDebugBuild(benchmark::State& state) {
   Setup& s = Project(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     s.host->runs = 0;
-    s.driver->OnRebuild(&s.project, true);
+    MeasuredCommand(s, Command::kRebuild);
     if (!s.driver->lastCommandSucceeded() || s.host->runs != static_cast<size_t>(state.range(0) + state.range(0) / kSourcesPerScript) + 1) {
       state.SkipWithError(s.driver->lastCommandSucceeded() ? "not every source was built" : "the build failed");
       break;
@@ -273,11 +285,11 @@ void BM_NinjaDryRun(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DriverNoOpBuild)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DriverNoOpCompile)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DriverOneChangedBuild)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverNoOpBuild)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverNoOpCompile)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverOneChangedBuild)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DriverFirstDebugBuild)->Arg(50)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DriverOneChangedCompile)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverOneChangedCompile)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NinjaDryRun)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 
     growth.py BENCH [--filter REGEX] [--sizes 100,1000] [--limit 2]
                     [--measure cpu|counter:NAME|instructions:FUNCTION]...
+                    [--together]
 
 Runs the benchmarks whose names match REGEX (default: every build driver
 benchmark) at each size (the benchmark's argument: sources, files, bytes),
@@ -21,6 +22,13 @@ given; each is judged):
                          the benchmark under valgrind: a count that what
                          else the machine does, the disk's flushes among
                          them, cannot change.
+
+--together counts the cases of one size in one run of the program under
+valgrind, one after another in the order a hand run takes them (so they
+share what the benchmark sets up once per size, and valgrind runs that set-up
+once, not once per case); each case's instructions are those callgrind
+writes out when the case's benchmark function (the function named as its
+family) returns. Each case must call FUNCTION in one iteration only.
 """
 import json
 import os
@@ -95,13 +103,59 @@ def instructions(binary, name, function, scratch):
     return total, None
 
 
+def instructions_together(binary, pattern, size, function, scratch):
+    """The instructions spent in FUNCTION by one iteration of each case of
+    PATTERN at SIZE, all in one run of the program: {case name: count}, or an
+    error text."""
+    runs, error = list_cases(binary, pattern, [size])
+    if error:
+        return None, error
+    families = sorted({r["name"].split("/")[0] for r in runs})
+    folder = tempfile.mkdtemp(prefix="run.", dir=scratch)
+    out = os.path.join(folder, "callgrind.out")
+    # A profile is written (and the count starts again) each time a case's
+    # benchmark function returns: out.1, out.2, ... in the order of the cases.
+    dumps = [f"--dump-after={f}(*" for f in families] + [f"--dump-after=*::{f}(*" for f in families]
+    r = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                        f"--toggle-collect={function}"] + dumps +
+                       [binary, f"--benchmark_filter=({pattern})/({size})(/[a-z_]+)?$", "--benchmark_min_time=0",
+                        "--benchmark_repetitions=1", "--benchmark_format=json"],
+                       capture_output=True, text=True, cwd=folder)
+    if r.returncode != 0:
+        return None, f"valgrind {binary} (cases at {size}) exited with {r.returncode}:\n{r.stderr[-2000:]}"
+    try:
+        runs = json.loads(r.stdout)["benchmarks"]
+    except (json.JSONDecodeError, KeyError):
+        return None, f"{binary} (cases at {size}) wrote no benchmark report:\n{(r.stdout + r.stderr)[-2000:]}"
+    for run in runs:
+        if run.get("error_occurred"):
+            return None, f"{run['name']}: {run.get('error_message', 'error')}"
+        if run.get("iterations") != 1:
+            return None, f"{run['name']}: ran {run.get('iterations')} iterations, not one"
+    profiles = []
+    for name in os.listdir(folder):
+        m = re.fullmatch(r"callgrind\.out\.([0-9]+)", name)
+        if m:
+            profiles.append((int(m.group(1)), os.path.join(folder, name)))
+    profiles.sort()
+    if len(profiles) != len(runs):
+        return None, f"{len(runs)} cases at {size} but {len(profiles)} profiles: a case's function was not found"
+    counts = {}
+    for run, (_, path) in zip(runs, profiles):
+        total = callgrind_total(path)
+        if not total:
+            return None, f"{run['name']}: no instructions counted in {function}"
+        counts[run["name"]] = total
+    return counts, None
+
+
 def main():
     args = sys.argv[1:]
     if not args:
         print(__doc__)
         return 2
     binary = os.path.abspath(args.pop(0))
-    pattern, sizes, limit, measures = "BM_Driver[A-Za-z]*", [100, 1000], 2.0, []
+    pattern, sizes, limit, measures, together = "BM_Driver[A-Za-z]*", [100, 1000], 2.0, [], False
     while args:
         a = args.pop(0)
         if a == "--filter":
@@ -116,6 +170,8 @@ def main():
                 print(f"unknown measure {m!r}")
                 return 2
             measures.append(m)
+        elif a == "--together":
+            together = True
         else:
             print(f"unknown option {a!r}")
             return 2
@@ -155,6 +211,16 @@ def main():
                 cost[key] = min(cost.get(key, float("inf")), value)
         for m in measures:
             if not m.startswith("instructions:"):
+                continue
+            if together:
+                for size in sizes:
+                    counts, error = instructions_together(binary, pattern, size, m[len("instructions:"):], scratch)
+                    if error:
+                        print(error)
+                        failed = True
+                        continue
+                    for name, value in counts.items():
+                        cost[(m, name.split("/")[0], size)] = value
                 continue
             for name in names:
                 family, size = name.split("/")[0], int(name.split("/")[1])
