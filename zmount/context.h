@@ -248,10 +248,14 @@ struct FunctionSymbolNames {
   // (select-any), so that objects calling it by that name reach it; empty
   // otherwise.
   CWString earlierTyped;
-  // Where referenced but defined elsewhere: the plain name is the linker's
-  // fallback for own (a weak external); false where the file declares
-  // another overload of the plain name, so the definer names it by type.
-  bool plainFallback = false;
+  // Where typed: a second name of the definition, which every object
+  // that calls the function by its typed name references plainly, so that
+  // the linker fetches the definer from a library. A reference to own is a
+  // weak external whose fallback is the plain name, and a reference to the
+  // fetch name falls back to it too (a linker directive), so that a
+  // function no source of this language defines (an import, ZASM's, C's,
+  // an earlier release's) is reached by its plain name.
+  CWString fetch;
 };
 // The names of sym, an overload of the chain that starts at head (the
 // symbol found by name).

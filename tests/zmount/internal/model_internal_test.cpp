@@ -114,12 +114,11 @@ TEST_F(ModelTest, ObjectFileNamesOfFunctionsAndOverloads) {
   EXPECT_FALSE(NameFunctionSymbol(ctx, g, g).typed);
   EXPECT_EQ(g->partner, ctx->symbols.Search(CWString(u"g")));
   // Where defined, the first overload of each plain name (f@4, f@8) defines
-  // that name too; a reference is to the typed name, strongly where the
-  // file declares another overload of the plain name, else with the plain
-  // name as the fallback.
+  // that name too; each typed name has its fetch name beside it, however
+  // many overloads of the plain name the file declares.
   for (CFunctionSymbol* s : {a, b, c, d}) {
     EXPECT_TRUE(NameFunctionSymbol(ctx, a, s).typed);
-    EXPECT_FALSE(NameFunctionSymbol(ctx, a, s).plainFallback);
+    EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, a, s).fetch), own(a, s) + "$$");
     EXPECT_EQ(NameFunctionSymbol(ctx, a, s).plainAlias, s == a || s == c);
   }
   CFunctionSymbol* h = Declare(Func(u"h", {u"float32", u"addr"}));
@@ -132,9 +131,9 @@ TEST_F(ModelTest, ObjectFileNamesOfFunctionsAndOverloads) {
   // type by its name), which its objects call; none where that is own.
   EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, h, h).earlierTyped), "_h@8$float32,addr");
   EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, a, a).earlierTyped), "");
-  EXPECT_TRUE(NameFunctionSymbol(ctx, h, h).plainFallback);
+  EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, h, h).fetch), "_h@8$float32,int32$$");
   EXPECT_EQ(own(s, s), "_s@4$int32");
-  EXPECT_TRUE(NameFunctionSymbol(ctx, s, s).plainFallback);
+  EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, s, s).fetch), "_s@4$int32$$");
   EXPECT_EQ(own(n, n), "_Named@4");
   EXPECT_FALSE(NameFunctionSymbol(ctx, n, n).typed);
 }
