@@ -306,3 +306,62 @@ TEST_F(ModelTest, ReleasedFunctionScopesKeepProgramSymbols) {
 }
 
 }  // namespace
+
+// A declaration without a body that repeats one already made (parameters
+// and results the compiler takes for the same, one convention, the same
+// second name) names that function: one symbol, no further overload. One
+// that differs in its results or convention, or a second body, still
+// clashes.
+TEST_F(ModelTest, RepeatedDeclarationsNameOneFunction) {
+  auto declared = [&](const char16_t* name, std::initializer_list<const char16_t*> params, uint32_t conv,
+                      const char16_t* result = nullptr, bool body = false) {
+    CFunctionNode* f = Func(name, params, conv);
+    f->declaredOnly = !body;
+    if (result) {
+      CParamsNode* r = NewParamsNode();
+      r->type = Type(result);
+      r->size = r->type ? r->type->size : -1;
+      f->results = r;
+    }
+    return f;
+  };
+  auto count = [&](const char16_t* name) {
+    int n = 0;
+    for (auto* s = static_cast<CFunctionSymbol*>(ctx->symbols.Search(CWString(name))); s; s = s->nextOverload) ++n;
+    return n;
+  };
+  struct Case {
+    const char16_t* first;
+    const char16_t* again;
+    uint32_t conv;
+    uint32_t againConv;
+    const char16_t* againResult;
+    bool body;
+    int32_t code;  // of the repeated declaration
+  };
+  const Case cases[] = {
+      {u"int32", u"int32", ZM_CALL_STDCALL, ZM_CALL_STDCALL, u"int32", false, 0},
+      {u"int32", u"addr", ZM_CALL_STDCALL, ZM_CALL_STDCALL, u"int32", false, 0},
+      {u"addr", u"uint32", ZM_CALL_DEFAULT, ZM_CALL_DEFAULT, u"int32", false, 0},
+      {u"int32", u"int32", ZM_CALL_C, ZM_CALL_C, u"int32", false, 0},
+      {u"int32", u"int32", ZM_CALL_STDCALL, ZM_CALL_STDCALL, u"float32", false, ZM_FUNC_SAME_SIGNATURE},
+      {u"int32", u"int32", ZM_CALL_STDCALL, ZM_CALL_DEFAULT, u"int32", false, ZM_FUNC_SAME_SIGNATURE},
+      {u"int32", u"int32", ZM_CALL_C, ZM_CALL_C, u"float32", false, ZM_FUNC_C_OVERLOAD},
+      {u"int32", u"int32", ZM_CALL_STDCALL, ZM_CALL_STDCALL, u"int32", true, ZM_FUNC_SAME_SIGNATURE},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(k);
+    const std::u16string name = u"f" + std::u16string(1, static_cast<char16_t>(u'a' + k++));
+    CFunctionNode* first = declared(name.c_str(), {c.first}, c.conv, u"int32");
+    ASSERT_EQ(DeclareFunction(ctx, first, false), 0);
+    CSymbol* symbol = ctx->symbols.Search(CWString(name.c_str()));
+    CFunctionNode* again = declared(name.c_str(), {c.again}, c.againConv, c.againResult, c.body);
+    const int32_t code = DeclareFunction(ctx, again, false);
+    EXPECT_EQ(code, c.code);
+    if (code != 0) DeleteNode(again);
+    EXPECT_EQ(count(name.c_str()), 1);
+    EXPECT_EQ(ctx->symbols.Search(CWString(name.c_str())), symbol);
+    EXPECT_EQ(symbol->function, first);
+  }
+}
