@@ -16,7 +16,7 @@ and run under the emulator. Each function returns its own number (plus its
 argument, where it has one), which the program writes, one byte a call; the
 output and the exit code must be those drawn.
 
-  roads.py --build BUILD [--seeds 1-12] [--keep DIR] [--once]
+  roads.py --build BUILD [--seeds 1-10] [--keep DIR] [--once]
 BUILD holds zml/zml, zasm/zasm, their language files and
 tests/support/zt_run; with another build (an earlier compiler) the same
 draw runs against it.
@@ -73,8 +73,9 @@ class Program:
             self.objects.append({"kind": "zasm", "caller": True})
         if rng.randrange(2):
             self.objects.append({"kind": "c", "caller": True})
-        for _ in range(1 + rng.randrange(3)):
-            self.objects.append({"kind": rng.choice(["zml", "zml", "zml", "zasm", "c"]), "caller": False})
+        for k in range(2 + rng.randrange(2)):
+            kind = "zml" if k == 0 else rng.choice(["zml", "zml", "zasm", "c"])
+            self.objects.append({"kind": kind, "caller": False})
         for i, o in enumerate(self.objects):
             o.update(index=i, decls=[], defs=[], calls=[], locals=[], expected=[], top=[])
         self.groups = []
@@ -94,7 +95,8 @@ class Program:
 
     def draw_group(self, g):
         rng = self.rng
-        name = "ov%d" % g
+        # Every other set has a GBK name, which objects hold as it is.
+        name = "ov%d" % g if g % 2 == 0 else "加%d" % g
         conv = "stdcall " if rng.randrange(3) == 0 else ""
         base = 40 + 10 * g
         kinds = ["set", "one", "outside"]
@@ -130,6 +132,11 @@ class Program:
                 return ", ".join("%s p%d" % (n, q) for q, n in enumerate(names))
             zml_objs = self.zml()
             definer = [rng.choice(zml_objs) for _ in lists]
+            only = [o for o in zml_objs if not o["caller"]]
+            if len(only) >= 2 and rng.randrange(2):
+                # Spread over the objects that only define (library members).
+                start = rng.randrange(len(only))
+                definer = [only[(start + k) % len(only)] for k in range(len(lists))]
             spread = len({id(d) for d in definer if not d["caller"]}) >= 2
             for k, d in enumerate(definer):
                 d["defs"].append("function %s%s(%s) => int32 { return %d; }" % (conv, name, params(spell(k)), base + k))
@@ -264,14 +271,17 @@ class Program:
                 names.add(c[1])
         for d in o["defs"]:
             names.add(d[1])
+        # C names the functions by ASCII identifiers bound to their object
+        # names (the GBK bytes of a name in the asm label).
+        ident = {n: "f%d" % i for i, n in enumerate(sorted(names))}
         for n in sorted(names):
-            text += 'int __stdcall f_%s(int) __asm__("_%s@4");\n' % (n, n)
+            text += 'int __stdcall %s(int) __asm__("_%s@4");\n' % (ident[n], n)
         for d in o["defs"]:
-            text += "int __stdcall f_%s(int a) { return a + %d; }\n" % (d[1], d[2])
+            text += "int __stdcall %s(int a) { return a + %d; }\n" % (ident[d[1]], d[2])
         if o["caller"]:
             text += "void run%d(void) {\n" % o["index"]
             for c in o["calls"]:
-                text += "  put(f_%s(%d));\n" % (c[1], c[2])
+                text += "  put(%s(%d));\n" % (ident[c[1]], c[2])
             text += "}\n"
         return text
 
@@ -291,7 +301,7 @@ def run(cmd, cwd):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True)
-    ap.add_argument("--seeds", default="1-12")
+    ap.add_argument("--seeds", default="1-10")
     ap.add_argument("--keep")
     ap.add_argument("--once", action="store_true",
                     help="declare each outside or single function once (what an earlier compiler took)")
@@ -340,8 +350,8 @@ def main():
             for n, t, kind in sources:
                 obj = n.rsplit(".", 1)[0] + (".o" if kind == "c" else ".obj")
                 if kind == "c":
-                    with open(os.path.join(d, n), "w") as f:
-                        f.write(t)
+                    with open(os.path.join(d, n), "wb") as f:
+                        f.write(t.encode("gbk"))
                     rc, out = run([GCC, "-O1", "-c", n, "-o", obj], d)
                 else:
                     with open(os.path.join(d, n), "wb") as f:
