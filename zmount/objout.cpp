@@ -139,6 +139,9 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
   // entries' indexes), in the order of those sections.
   std::vector<uint32_t> plainThunks;
   std::vector<size_t> thunkSymbols;  // each one's symbol
+  // The plain names this object falls back to without defining them: each
+  // one's check symbol and the plain name's symbol.
+  std::vector<std::pair<size_t, size_t>> plainChecks;
   // Directives naming the plain name where no object defines a fetch name.
   std::string alternateNames;
   if (model->sections.size() > 0x7FFF) return SetError(error, "too many sections");
@@ -266,6 +269,17 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
         obj.symbols.push_back(std::move(p));
         model->programSymbols.push_back(nullptr);
         it = functionEntry.emplace(plain, obj.symbols.size() - 1).first;
+        // A jump to the plain name in a select-any section of its own
+        // ("_f@4$$"), so that a linker that would take an undefined
+        // fallback for address 0 refuses the link naming the function.
+        zobj::Symbol check;
+        check.name = plain + "$$";
+        check.type = 0x20;
+        check.storageClass = zobj::kClassExternal;
+        check.section = static_cast<int16_t>(model->sections.size() + plainThunks.size() + plainChecks.size() + 1);
+        plainChecks.emplace_back(obj.symbols.size(), it->second);
+        obj.symbols.push_back(std::move(check));
+        model->programSymbols.push_back(nullptr);
       }
       obj.symbols[index].weakFallback = static_cast<int32_t>(it->second);
     }
@@ -415,6 +429,19 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
     r.offset = 1;
     r.type = zobj::kRelRel32;
     r.target = zobj::SymbolRef::Program(own);
+    sec.relocations.push_back(r);
+    obj.sections.push_back(std::move(sec));
+  }
+  for (const auto& [check, plain] : plainChecks) {
+    zobj::Section sec;
+    sec.name = ".text$" + obj.symbols[check].name;
+    sec.kind = zobj::kSectionCode;
+    sec.comdatSelection = zobj::kComdatSelectAny;
+    sec.data = {0xE9, 0, 0, 0, 0};
+    zobj::Relocation r;
+    r.offset = 1;
+    r.type = zobj::kRelRel32;
+    r.target = zobj::SymbolRef::Program(static_cast<uint32_t>(plain));
     sec.relocations.push_back(r);
     obj.sections.push_back(std::move(sec));
   }

@@ -408,6 +408,24 @@ def main():
                         failures.append("%s: expected %s exit %s, got %s exit %s\n%s" % (
                             label, list(want_out), want_code, list(got_out), got_code,
                             shown if "emulation" not in text.decode("latin1") else shown + text.decode("latin1")))
+        # A function no object defines: both linkers refuse naming it (a weak
+        # external's undefined fallback is not taken for address 0).
+        d = os.path.join(work, "nowhere")
+        os.makedirs(d)
+        with open(os.path.join(d, "n.zmp"), "w") as f:
+            f.write("externs {\n  function stdcall ExitProcess(int32 code);\n  function nowhere(int32 a) => int32;\n}\n"
+                    "main start() {\n  int32 a = nowhere(3);\n  ExitProcess(a);\n}\n")
+        rc, out = run([zml, "-s", "n.zmp", "-l", zml_lang, "-o", "n.obj"], d)
+        if rc:
+            failures.append("n.zmp does not compile: " + out)
+        else:
+            for cmd in ([LLD, "/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", "/OUT:n.exe", "n.obj",
+                         os.path.join(work, "k32.lib")],
+                        [GNU_LD, "-m", "i386pe", "-e", "_start@0", "-o", "n.exe", "n.obj", os.path.join(work, "k32.a")]):
+                rc, out = run(cmd, d)
+                if rc == 0 or "nowhere@4" not in out:
+                    failures.append("%s: a call of a function no object defines: expected the link refused naming "
+                                    "it, got exit %d: %s" % (os.path.basename(cmd[0]), rc, out.strip()))
         for f in failures:
             print("FAIL " + f)
         print("%d links run (%d through a library; %d programs where a caller declares one overload of a set "
