@@ -16,7 +16,7 @@ and run under the emulator. Each function returns its own number (plus its
 argument, where it has one), which the program writes, one byte a call; the
 output and the exit code must be those drawn.
 
-  roads.py --build BUILD [--seeds 1-10] [--keep DIR] [--once]
+  roads.py --build BUILD [--seeds 1-10,25] [--keep DIR] [--once]
 BUILD holds zml/zml, zasm/zasm, their language files and
 tests/support/zt_run; with another build (an earlier compiler) the same
 draw runs against it.
@@ -315,8 +315,10 @@ def main():
     zml_lang = os.path.join(b, "zml", "language", "english.zic")
     zasm_lang = os.path.join(b, "zasm", "language", "default.zic")
     zt_run = os.path.join(b, "tests", "support", "zt_run")
-    first, _, last = args.seeds.partition("-")
-    seeds = range(int(first), int(last or first) + 1)
+    seeds = []
+    for part in args.seeds.split(","):
+        first, _, last = part.partition("-")
+        seeds.extend(range(int(first), int(last or first) + 1))
     work = tempfile.mkdtemp(prefix="zt-roads-")
     failures, links, library_links, lone = [], 0, 0, 0
     try:
