@@ -359,7 +359,10 @@ def main():
                     with open(os.path.join(d, n), "wb") as f:
                         f.write(t.encode("gbk"))
                     tool, lang = (zml, zml_lang) if kind == "zml" else (zasm, zasm_lang)
-                    rc, out = run([tool, "-s", n, "-l", lang, "-o", obj], d)
+                    # Every third seed compiles with debug data (a .zdebug section
+                    # beside the select-any ones).
+                    debug = ["-d", "-b", n.rsplit(".", 1)[0] + ".zdb"] if seed % 3 == 0 else []
+                    rc, out = run([tool, "-s", n, "-l", lang, "-o", obj] + debug, d)
                 if rc not in (0,) or not os.path.exists(os.path.join(d, obj)):
                     failures.append("seed %d: %s does not compile: %s\n%s" % (seed, n, out.strip(), shown))
                     ok = False
@@ -382,7 +385,9 @@ def main():
                     if rc1 or rc2:
                         failures.append("seed %d: library not made: %s %s" % (seed, out1, out2))
                         continue
-                for linker in ("lld-link", "GNU ld"):
+                # The GNU linker places a .zdebug section below the image
+                # base: debug objects are linked by lld-link alone.
+                for linker in ("lld-link",) if seed % 3 == 0 else ("lld-link", "GNU ld"):
                     exe = os.path.join(d, "p.exe")
                     if os.path.exists(exe):
                         os.remove(exe)
