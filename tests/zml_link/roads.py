@@ -49,12 +49,14 @@ ARG = {"int32": 3, "uint32": 5, "addr": 0, "addr<int8>": 0, "addr<uint32>": 0}
 
 
 def clash(a, b):
-    """Two lists one set cannot hold (an address is a 32-bit integer)."""
+    """Two lists one set cannot hold: an address is a 32-bit integer, and
+    int32 beside uint32 is left out (whether a compiler takes them for one
+    parameter type or two, a set here never leans on it)."""
     if len(a) != len(b):
         return False
+    word = (INT32, UINT32, ADDR)
     for x, y in zip(a, b):
-        same = x == y or (x == ADDR and y in (INT32, UINT32)) or (y == ADDR and x in (INT32, UINT32))
-        if not same:
+        if not (x == y or (x in word and y in word)):
             return False
     return True
 
