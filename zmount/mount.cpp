@@ -180,24 +180,14 @@ struct DeclaredName {
 };
 
 // Whether a declaration without a body names the function `earlier` again
-// rather than clashing with it (their parameters are already judged the
-// same): one calling convention, the same second name and results the
-// compiler takes for the same, so that a header's declaration and a
-// source's own, or one header included twice, are one function with one
-// symbol.
+// rather than clashing with it (their parameters are already judged one
+// overload): the same second name and one function type (convention,
+// parameters and results alike, as the one judgement of alike types says),
+// so that a header's declaration and a source's own, or one header included
+// twice, are one function with one symbol.
 bool DeclaresAgain(CMountContext* ctx, const CFunctionNode* func, const CFunctionNode* earlier) {
-  auto convention = [](const CFunctionNode* f) {
-    uint32_t c = f->attributes & ZM_CALL_MASK;
-    return c == 0 ? static_cast<uint32_t>(ZM_CALL_DEFAULT) : c;
-  };
-  if (!func->declaredOnly || !earlier || convention(func) != convention(earlier)) return false;
-  if (!func->secondName.Equals(earlier->secondName)) return false;
-  const CTreeNode* x = func->results;
-  const CTreeNode* y = earlier->results;
-  for (; x && y; x = x->nextSibling, y = y->nextSibling)
-    if (!TypesCompatible(ctx, static_cast<const CParamsNode*>(x)->type, static_cast<const CParamsNode*>(y)->type))
-      return false;
-  return !x && !y;
+  return func->declaredOnly && earlier && func->secondName.Equals(earlier->secondName) &&
+         SameFunctionType(ctx, func, earlier);
 }
 
 int32_t DeclareFunctionName(CMountContext* ctx, CFunctionNode* func, const CWString& name, DeclaredName* out) {

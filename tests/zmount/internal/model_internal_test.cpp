@@ -395,10 +395,10 @@ TEST_F(ModelTest, ReleasedFunctionScopesKeepProgramSymbols) {
 }  // namespace
 
 // A declaration without a body that repeats one already made (parameters
-// and results the compiler takes for the same, one convention, the same
+// alike as parameters, results alike as results, one convention, the same
 // second name) names that function: one symbol, no further overload. One
-// that differs in its results or convention, or a second body, still
-// clashes.
+// that differs in its results (an int32 result is not a uint32 one, nor an
+// address) or convention, or a second body, still clashes.
 TEST_F(ModelTest, RepeatedDeclarationsNameOneFunction) {
   auto declared = [&](const char16_t* name, std::initializer_list<const char16_t*> params, uint32_t conv,
                       const char16_t* result = nullptr, bool body = false) {
@@ -432,6 +432,8 @@ TEST_F(ModelTest, RepeatedDeclarationsNameOneFunction) {
       {u"addr", u"uint32", ZM_CALL_DEFAULT, ZM_CALL_DEFAULT, u"int32", false, 0},
       {u"int32", u"int32", ZM_CALL_C, ZM_CALL_C, u"int32", false, 0},
       {u"int32", u"int32", ZM_CALL_STDCALL, ZM_CALL_STDCALL, u"float32", false, ZM_FUNC_SAME_SIGNATURE},
+      {u"int32", u"uint32", ZM_CALL_STDCALL, ZM_CALL_STDCALL, u"uint32", false, ZM_FUNC_SAME_SIGNATURE},
+      {u"addr", u"int32", ZM_CALL_DEFAULT, ZM_CALL_DEFAULT, u"addr", false, ZM_FUNC_SAME_SIGNATURE},
       {u"int32", u"int32", ZM_CALL_STDCALL, ZM_CALL_DEFAULT, u"int32", false, ZM_FUNC_SAME_SIGNATURE},
       {u"int32", u"int32", ZM_CALL_C, ZM_CALL_C, u"float32", false, ZM_FUNC_C_OVERLOAD},
       {u"int32", u"int32", ZM_CALL_STDCALL, ZM_CALL_STDCALL, u"int32", true, ZM_FUNC_SAME_SIGNATURE},
