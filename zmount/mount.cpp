@@ -129,8 +129,20 @@ Fit CallFit(CMountContext* ctx, CFunctionNode* func, CParamsCallNode* args) {
   return a == nullptr ? worst : kNone;
 }
 
+// How a call fits a function: the best it fits one of the declarations
+// that name it (a header's UINT and a source's 整数32 alike), so that each
+// declaration's own types may be passed as they are.
+Fit DeclaredCallFit(CMountContext* ctx, CFunctionNode* func, CParamsCallNode* args) {
+  Fit best = CallFit(ctx, func, args);
+  for (CFunctionNode* d = func->nextDeclaration; d && best != kExact; d = d->nextDeclaration) {
+    const Fit f = CallFit(ctx, d, args);
+    if (f > best) best = f;
+  }
+  return best;
+}
+
 bool CallMatches(CMountContext* ctx, CFunctionNode* func, CParamsCallNode* args) {
-  return CallFit(ctx, func, args) != kNone;
+  return DeclaredCallFit(ctx, func, args) != kNone;
 }
 
 CSymbol* MatchCStyleCall(CMountContext* ctx, CSymbol* sym, CParamsCallNode* args) {
@@ -146,7 +158,7 @@ CSymbol* MatchOverloadCall(CMountContext* ctx, CFunctionSymbol* first, CParamsCa
   CFunctionSymbol* converted = nullptr;
   for (CFunctionSymbol* s = first; s; s = s->nextOverload) {
     if (!s->function) continue;
-    const Fit f = CallFit(ctx, s->function, args);
+    const Fit f = DeclaredCallFit(ctx, s->function, args);
     if (f == kExact) return s;
     if (f == kConverted && !converted) converted = s;
   }
@@ -267,10 +279,15 @@ int32_t DeclareFunction(CMountContext* ctx, CFunctionNode* func, bool entry) {
     return ZM_FUNC_ENTRY_TWICE;
   }
   if (entry) ctx->entryFunction = func;
-  // A declaration of a function declared before keeps that one's symbols.
+  // A declaration of a function declared before keeps that one's symbols
+  // and is chained to its node, for the calls that fit it.
   if (!first.same) {
     first.symbol->partner = second.symbol;
     if (second.symbol) second.symbol->partner = first.symbol;
+  } else {
+    CFunctionNode* last = first.symbol->function;
+    while (last->nextDeclaration) last = last->nextDeclaration;
+    if (last != func) last->nextDeclaration = func;
   }
   LayoutParameters(kMachineWord, func);
   // Functions are only ever appended, so the remembered last one saves a
