@@ -248,10 +248,10 @@ struct FunctionSymbolNames {
   // uses: the plain name, or, for the language's own convention and stdcall
   // (without a second name, not the entry) and for overloads that share
   // their plain name here, the plain name, "$" and the parameter types as
-  // the compiler judges them alike ("_f@4$int32": an address is int32
-  // whatever it points at, a function type is spelt by its signature),
-  // with "$" + the overload number where two overloads of the file read
-  // alike.
+  // the compiler judges them alike ("_f@4$int32": uint32 and an address,
+  // whatever it points at, are int32, a function type is spelt by its
+  // signature), with "$" + the overload number where two overloads of the
+  // file read alike.
   CWString own;
   bool typed = false;  // own is not the plain name
   // Where defined: the plain name is defined as well (select-any, so that
@@ -263,10 +263,14 @@ struct FunctionSymbolNames {
   // (select-any), so that objects calling it by that name reach it; empty
   // otherwise.
   CWString earlierTyped;
-  // Where referenced but defined elsewhere: the plain name is the linker's
-  // fallback for own (a weak external); false where the file declares
-  // another overload of the plain name, so the definer names it by type.
-  bool plainFallback = false;
+  // Where typed: a second name of the definition, which every object
+  // that calls the function by its typed name references plainly, so that
+  // the linker fetches the definer from a library. A reference to own is a
+  // weak external whose fallback is the plain name, and a reference to the
+  // fetch name falls back to it too (a linker directive), so that a
+  // function no source of this language defines (an import, ZASM's, C's,
+  // an earlier release's) is reached by its plain name.
+  CWString fetch;
 };
 // The names of sym, an overload of the chain that starts at head (the
 // symbol found by name).

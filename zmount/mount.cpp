@@ -129,8 +129,20 @@ Fit CallFit(CMountContext* ctx, CFunctionNode* func, CParamsCallNode* args) {
   return a == nullptr ? worst : kNone;
 }
 
+// How a call fits a function: the best it fits one of the declarations
+// that name it (a header's UINT and a source's 整数32 alike), so that each
+// declaration's own types may be passed as they are.
+Fit DeclaredCallFit(CMountContext* ctx, CFunctionNode* func, CParamsCallNode* args) {
+  Fit best = CallFit(ctx, func, args);
+  for (CFunctionNode* d = func->nextDeclaration; d && best != kExact; d = d->nextDeclaration) {
+    const Fit f = CallFit(ctx, d, args);
+    if (f > best) best = f;
+  }
+  return best;
+}
+
 bool CallMatches(CMountContext* ctx, CFunctionNode* func, CParamsCallNode* args) {
-  return CallFit(ctx, func, args) != kNone;
+  return DeclaredCallFit(ctx, func, args) != kNone;
 }
 
 CSymbol* MatchCStyleCall(CMountContext* ctx, CSymbol* sym, CParamsCallNode* args) {
@@ -146,7 +158,7 @@ CSymbol* MatchOverloadCall(CMountContext* ctx, CFunctionSymbol* first, CParamsCa
   CFunctionSymbol* converted = nullptr;
   for (CFunctionSymbol* s = first; s; s = s->nextOverload) {
     if (!s->function) continue;
-    const Fit f = CallFit(ctx, s->function, args);
+    const Fit f = DeclaredCallFit(ctx, s->function, args);
     if (f == kExact) return s;
     if (f == kConverted && !converted) converted = s;
   }
@@ -176,7 +188,19 @@ CFunctionSymbol* FindSameSignature(CMountContext* ctx, CFunctionSymbol* first, C
 struct DeclaredName {
   CFunctionSymbol* symbol = nullptr;
   CFunctionSymbol* chainHead = nullptr;  // set when `symbol` joined an overload chain
+  bool same = false;  // `symbol` was there: the declaration names its function again
 };
+
+// Whether a declaration without a body names the function `earlier` again
+// rather than clashing with it (their parameters are already judged one
+// overload): the same second name and one function type (convention,
+// parameters and results alike, as the one judgement of alike types says),
+// so that a header's declaration and a source's own, or one header included
+// twice, are one function with one symbol.
+bool DeclaresAgain(CMountContext* ctx, const CFunctionNode* func, const CFunctionNode* earlier) {
+  return func->declaredOnly && earlier && func->secondName.Equals(earlier->secondName) &&
+         SameFunctionType(ctx, func, earlier);
+}
 
 int32_t DeclareFunctionName(CMountContext* ctx, CFunctionNode* func, const CWString& name, DeclaredName* out) {
   int32_t kind = func->declaredOnly ? ZM_SYM_FUNCTION_DECL : ZM_SYM_FUNCTION;
@@ -191,9 +215,15 @@ int32_t DeclareFunctionName(CMountContext* ctx, CFunctionNode* func, const CWStr
   }
   if ((found->kind != ZM_SYM_FUNCTION && found->kind != ZM_SYM_FUNCTION_DECL) || !found->isFunctionForm)
     return ZM_FUNC_NAME_IN_USE;
-  if ((func->attributes & ZM_CALL_MASK) == ZM_CALL_C) return ZM_FUNC_C_OVERLOAD;
   CFunctionSymbol* head = static_cast<CFunctionSymbol*>(found);
-  if (FindSameSignature(ctx, head, func->params)) return ZM_FUNC_SAME_SIGNATURE;
+  CFunctionSymbol* same = FindSameSignature(ctx, head, func->params);
+  if (same && DeclaresAgain(ctx, func, same->function)) {
+    out->symbol = same;
+    out->same = true;
+    return 0;
+  }
+  if ((func->attributes & ZM_CALL_MASK) == ZM_CALL_C) return ZM_FUNC_C_OVERLOAD;
+  if (same) return ZM_FUNC_SAME_SIGNATURE;
   // An overload: a function-form symbol outside every scope, at the end of
   // the chain that starts at the symbol found by name.
   CFunctionSymbol* sym = static_cast<CFunctionSymbol*>(NewSymbol(name, true));
@@ -210,7 +240,10 @@ int32_t DeclareFunctionName(CMountContext* ctx, CFunctionNode* func, const CWStr
 }
 
 void UndoFunctionName(CMountContext* ctx, DeclaredName& d) {
-  if (!d.symbol) return;
+  if (!d.symbol || d.same) {
+    d.symbol = nullptr;
+    return;
+  }
   if (d.chainHead) {
     CFunctionSymbol* prev = d.chainHead;
     while (prev->nextOverload && prev->nextOverload != d.symbol) prev = prev->nextOverload;
@@ -246,8 +279,16 @@ int32_t DeclareFunction(CMountContext* ctx, CFunctionNode* func, bool entry) {
     return ZM_FUNC_ENTRY_TWICE;
   }
   if (entry) ctx->entryFunction = func;
-  first.symbol->partner = second.symbol;
-  if (second.symbol) second.symbol->partner = first.symbol;
+  // A declaration of a function declared before keeps that one's symbols
+  // and is chained to its node, for the calls that fit it.
+  if (!first.same) {
+    first.symbol->partner = second.symbol;
+    if (second.symbol) second.symbol->partner = first.symbol;
+  } else {
+    CFunctionNode* last = first.symbol->function;
+    while (last->nextDeclaration) last = last->nextDeclaration;
+    if (last != func) last->nextDeclaration = func;
+  }
   LayoutParameters(kMachineWord, func);
   // Functions are only ever appended, so the remembered last one saves a
   // walk over all the others for each declaration.
@@ -544,13 +585,9 @@ FunctionSymbolNames NameFunctionSymbol(CMountContext* ctx, CFunctionSymbol* head
   names.plainAlias = Defines(sym);
   for (CFunctionSymbol* s = head; s && s != sym && names.plainAlias; s = s->nextOverload)
     if (Defines(s) && PlainFunctionName(s->function).Equals(names.plain)) names.plainAlias = false;
-  // A file that declares two overloads of the plain name knows the set is
-  // overloaded, so whoever defines it names it by type: a plain reference
-  // to the typed name (which fetches its object from a library). Otherwise
-  // the plain name is the linker's fallback (a weak external), so that an
-  // object defining the plain name alone (ZASM's, C's, a DLL's import
-  // library, an earlier release's) still links.
-  names.plainFallback = !(typedConvention && shared);
+  // The fetch name: the typed name and "$$" (no typed name holds "$$").
+  names.fetch = names.own;
+  names.fetch.AppendText(u"$$");
   return names;
 }
 

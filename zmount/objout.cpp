@@ -138,6 +138,12 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
   // The functions whose other names stand in sections of their own (their
   // entries' indexes), in the order of those sections.
   std::vector<uint32_t> plainThunks;
+  std::vector<size_t> thunkSymbols;  // each one's symbol
+  // The plain names this object falls back to without defining them: each
+  // one's check symbol and the plain name's symbol.
+  std::vector<std::pair<size_t, size_t>> plainChecks;
+  // Directives naming the plain name where no object defines a fetch name.
+  std::string alternateNames;
   if (model->sections.size() > 0x7FFF) return SetError(error, "too many sections");
   for (CSymbol* sym : ordered) [&](CSymbol* sym) {
     switch (sym->kind) {
@@ -191,8 +197,8 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
           s.storageClass = zobj::kClassExternal;
           if (!defined) {
             // Defined in another object: called by its typed name, where it
-            // has one, falling back to its plain name where it may.
-            if (names.typed && names.plainFallback) weak.emplace_back(obj.symbols.size(), Sys(names.plain));
+            // has one, falling back to its plain name (see fetchName).
+            if (names.typed) weak.emplace_back(obj.symbols.size(), Sys(names.plain));
           } else {
             CSectionNode* owner = OwnerSection(f);
             auto it = owner ? sectionIndex.find(owner) : sectionIndex.end();
@@ -204,7 +210,24 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
             s.value = static_cast<uint32_t>(f->codeStart);
           }
           const uint32_t own = static_cast<uint32_t>(obj.symbols.size());
+          const zobj::Symbol ownEntry = s;
           addSymbol(cur, partner, std::move(s));
+          if (names.typed) {
+            // The fetch name: defined beside the typed name, referenced
+            // plainly by each object that calls the function by its typed
+            // name, so that the linker fetches the defining member of a
+            // library (a weak external fetches none). Where no object
+            // defines it, the linker takes the plain name instead (the
+            // directive below; a linker that does not know it leaves the
+            // name unresolved, which nothing refers to).
+            zobj::Symbol fetch = ownEntry;
+            fetch.name = Sys(names.fetch);
+            if (!defined) {
+              alternateNames += " /ALTERNATENAME:" + fetch.name + "=" + Sys(names.plain);
+            }
+            obj.symbols.push_back(std::move(fetch));
+            model->programSymbols.push_back(nullptr);
+          }
           // The plain name, and a typed name spelt as the release before
           // spelt it, each defined in a select-any section of its own that
           // jumps to the function (added after the program's sections):
@@ -217,6 +240,7 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
             alias.storageClass = zobj::kClassExternal;
             alias.section = static_cast<int16_t>(model->sections.size() + plainThunks.size() + 1);
             plainThunks.push_back(own);
+            thunkSymbols.push_back(obj.symbols.size());
             obj.symbols.push_back(std::move(alias));
             model->programSymbols.push_back(nullptr);
           }
@@ -245,6 +269,17 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
         obj.symbols.push_back(std::move(p));
         model->programSymbols.push_back(nullptr);
         it = functionEntry.emplace(plain, obj.symbols.size() - 1).first;
+        // A jump to the plain name in a select-any section of its own
+        // ("_f@4$$"), so that a linker that would take an undefined
+        // fallback for address 0 refuses the link naming the function.
+        zobj::Symbol check;
+        check.name = plain + "$$";
+        check.type = 0x20;
+        check.storageClass = zobj::kClassExternal;
+        check.section = static_cast<int16_t>(model->sections.size() + plainThunks.size() + plainChecks.size() + 1);
+        plainChecks.emplace_back(obj.symbols.size(), it->second);
+        obj.symbols.push_back(std::move(check));
+        model->programSymbols.push_back(nullptr);
       }
       obj.symbols[index].weakFallback = static_cast<int32_t>(it->second);
     }
@@ -358,7 +393,7 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
       case ZM_SECTION_DRECTVE: {
         CTreeNode* first = node->firstChild;
         if (first && static_cast<CZMLTreeNode*>(first)->typeCode == ZM_NODE_VAR_DECLARE) {
-          std::string text = Sys(static_cast<CVarDeclareNode*>(first)->name);
+          std::string text = Sys(static_cast<CVarDeclareNode*>(first)->name) + alternateNames;
           sec.data.assign(text.begin(), text.end());
         }
         break;
@@ -380,10 +415,13 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
     }
     obj.sections.push_back(std::move(sec));
   }
-  for (uint32_t own : plainThunks) {
-    // "jmp own": one select-any section per other name, its only symbol.
+  for (size_t t = 0; t < plainThunks.size(); ++t) {
+    const uint32_t own = plainThunks[t];
+    // "jmp own": one select-any section per other name, its only symbol,
+    // named after it (".text$" and the name): a linker may keep one
+    // select-any section of each name, whatever symbol it defines.
     zobj::Section sec;
-    sec.name = ".text$zp";
+    sec.name = ".text$" + obj.symbols[thunkSymbols[t]].name;
     sec.kind = zobj::kSectionCode;
     sec.comdatSelection = zobj::kComdatSelectAny;
     sec.data = {0xE9, 0, 0, 0, 0};
@@ -391,6 +429,19 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
     r.offset = 1;
     r.type = zobj::kRelRel32;
     r.target = zobj::SymbolRef::Program(own);
+    sec.relocations.push_back(r);
+    obj.sections.push_back(std::move(sec));
+  }
+  for (const auto& [check, plain] : plainChecks) {
+    zobj::Section sec;
+    sec.name = ".text$" + obj.symbols[check].name;
+    sec.kind = zobj::kSectionCode;
+    sec.comdatSelection = zobj::kComdatSelectAny;
+    sec.data = {0xE9, 0, 0, 0, 0};
+    zobj::Relocation r;
+    r.offset = 1;
+    r.type = zobj::kRelRel32;
+    r.target = zobj::SymbolRef::Program(static_cast<uint32_t>(plain));
     sec.relocations.push_back(r);
     obj.sections.push_back(std::move(sec));
   }

@@ -388,6 +388,10 @@ class CFunctionNode : public CZMLTreeNode {
   int32_t endLine;
   int32_t endOffset;
   uint8_t declaredOnly;
+  // A later declaration that names this function again (alike parameters,
+  // results and convention); a call fits the function when it fits any of
+  // them. Chained through this field.
+  CFunctionNode* nextDeclaration;
   // First child: the body sentence (type 1); local-variable sentences follow it.
 };
 

@@ -688,9 +688,9 @@ REQUIRED = [("breakpoint", "nso"), ("c", "c"), ("returned without lines", "nso")
 FIXED_MIXED_SEEDS = 12
 # The same for the programs of --mixed: F11 into ZML from ZASM and from ZML
 # through a plain name's jump, each by name and through a register or
-# variable (from ZML: a call whose typed name, of another spelling of alike
-# types, falls back to the plain name); into every function, ZASM's from
-# ZML; and back out to the main function by each step.
+# variable (from ZML: a call of a function declared under a second name,
+# which names the plain name alone); into every function, ZASM's from ZML;
+# and back out to the main function by each step.
 REQUIRED_MIXED = [("into a call through a jump", "s"), ("into a call through a jump from ZML", "s"),
                   ("into a call through a jump by a variable or register", "s"),
                   ("into a call through a variable or register", "s"), ("in 加倍", "s"), ("in 加三", "s"),

@@ -4,10 +4,12 @@ into one .zdb, in a drawn order. Calls cross the languages by every road a
 linked program takes to a function:
 - ZASM calls ZML functions by their plain names, directly and through a
   register, which reach the plain name's jump to the function;
-- a ZML source calls the other's functions declared in another spelling of
-  alike types (UINT for 整数32), whose typed names fall back to the plain
-  name's jump, directly and through a function-type variable; declared as
-  the definer declares them (an address for 整数32), by the typed name;
+- a ZML source calls the other's 加倍 declared under a local name (倍, with
+  加倍 as its second name, as a DLL's function is declared), which names it
+  by its plain name alone and so reaches the plain name's jump, directly and
+  through a function-type variable; 加三 declared in another spelling of
+  alike types (an address for 整数32), by the typed name, which the definer
+  defines;
 - ZML calls a ZASM function, by a typed name falling back to its plain name;
 - every source calls ExitProcess or nothing through an import thunk.
 """
@@ -19,8 +21,8 @@ import case_build
 
 # The sources in the order their names are listed; main is the first.
 MAIN, LIB, USE = "prog.zam", "lib.zmp", "use.zmp"
-# The calls of USE whose typed names fall back to the plain name.
-FALLBACK_CALLS = ("加倍(u)", "f(u)")
+# The calls of USE that reach the plain name's jump.
+FALLBACK_CALLS = ("倍(u)", "f(u)")
 
 
 class MixedGen:
@@ -67,7 +69,7 @@ class MixedGen:
                 kinds.append("loop")
             k = r.choice(kinds)
             if k == "fallback":
-                out.append(pad + "r = r + 加倍(u);")
+                out.append(pad + "r = r + 倍(u);")
             elif k == "value":
                 out.append(pad + "r = r + f(u);")
             elif k == "typed":
@@ -95,7 +97,7 @@ class MixedGen:
             ".包含文本 <*kernel32.zmh>",
             "外部引用块",
             "{",
-            "    函数 加倍(UINT a) => 整数32;",
+            "    函数 倍 : 加倍(UINT a) => 整数32;",
             "    函数 标准调用 加三(地址 a) => 整数32;",
             "    函数 汇甲(整数32 x) => 整数32;",
             "}",
@@ -103,7 +105,7 @@ class MixedGen:
             "函数 用(整数32 v) => 整数32",
             "{",
             "    UINT u = v;",
-            "    运算 f = 加倍;",
+            "    运算 f = 倍;",
             "    整数32 r = v;",
             "    地址 p = 0;",
             "    整数32 i = 0;",

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,73 @@ TEST(Coff, SelectAnySectionsDefineOneNameInSeveralObjects) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.exitCode == 11 || r.exitCode == 22) << r.exitCode;
   }
+}
+
+// Select-any sections named after their symbols (longer than a header's
+// 8 bytes, so named through the string table): one object defines two
+// names, each in a section of its own, and a caller reaches both with
+// lld-link and with the GNU linker, which keeps one select-any section of
+// each name.
+TEST(Coff, SelectAnySectionsOfLongNamesEachKeepTheirSymbol) {
+  port::WriteWholeFile(u"k32.def", "LIBRARY kernel32.dll\nEXPORTS\nExitProcess@4\n");
+  Tool(u"/usr/bin/llvm-dlltool", {u"-m", u"i386", u"-k", u"-d", u"k32.def", u"-l", u"k32.lib"});
+  // call _pick@0; push eax; call _pack@0; add [esp], eax; call _ExitProcess@4
+  ObjectFile caller;
+  Section code = Make(".code", kSectionCode, {0xE8, 0, 0, 0, 0, 0x50, 0xE8, 0, 0, 0, 0, 0x01, 0x04, 0x24, 0xE8, 0, 0, 0, 0});
+  code.relocations.push_back({1, SymbolRef::Program(1), kRelRel32});
+  code.relocations.push_back({7, SymbolRef::Program(2), kRelRel32});
+  code.relocations.push_back({15, SymbolRef::Program(3), kRelRel32});
+  caller.sections.push_back(code);
+  caller.symbols.push_back({"_start", 0, 1, 0x20, kClassExternal});
+  caller.symbols.push_back({"_pick@0", 0, 0, 0x20, kClassExternal});
+  caller.symbols.push_back({"_pack@0", 0, 0, 0x20, kClassExternal});
+  caller.symbols.push_back({"_ExitProcess@4", 0, 0, 0x20, kClassExternal});
+  std::string error;
+  ASSERT_TRUE(WriteObject(caller, "pickpack.obj", &error)) << error;
+  ObjectFile o;
+  for (uint8_t value : {11, 22}) {
+    const std::string name = value == 11 ? "_pick@0" : "_pack@0";
+    Section s = Make((".text$" + name).c_str(), kSectionCode, {0xB8, value, 0, 0, 0, 0xC3});
+    s.comdatSelection = kComdatSelectAny;
+    o.sections.push_back(s);
+    o.symbols.push_back({name, 0, static_cast<int16_t>(o.sections.size()), 0x20, kClassExternal});
+  }
+  ASSERT_TRUE(WriteObject(o, "twosections.obj", &error)) << error;
+  std::string out = Tool(u"/usr/bin/llvm-readobj", {u"--sections", u"--symbols", u"twosections.obj"});
+  EXPECT_NE(std::string::npos, out.find("Name: .text$_pick@0 (2F 34")) << out;  // "/4": string table offset 4
+  EXPECT_NE(std::string::npos, out.find("Name: .text$_pack@0 (2F")) << out;
+  int rc = 0;
+  out = Tool(u"/usr/bin/lld-link", {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE", u"/ENTRY:start",
+                                    u"/OUT:pickpack.exe", u"pickpack.obj", u"twosections.obj", u"k32.lib"}, &rc);
+  ASSERT_EQ(0, rc) << out;
+  zt::PeRunner runner;
+  zt::PeRunResult r = runner.RunFile("pickpack.exe");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(33u, r.exitCode);
+  if (std::filesystem::exists("/usr/bin/i686-w64-mingw32-ld") && std::filesystem::exists("/usr/bin/i686-w64-mingw32-dlltool")) {
+    Tool(u"/usr/bin/i686-w64-mingw32-dlltool", {u"-k", u"-d", u"k32.def", u"-l", u"k32.a"});
+    out = Tool(u"/usr/bin/i686-w64-mingw32-ld", {u"-m", u"i386pe", u"-e", u"_start", u"-o", u"pickpack-gnu.exe",
+                                                 u"pickpack.obj", u"twosections.obj", u"k32.a"}, &rc);
+    ASSERT_EQ(0, rc) << out;
+    r = runner.RunFile("pickpack-gnu.exe");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(33u, r.exitCode);
+  }
+}
+
+// A section name whose string-table offset has more than seven digits is
+// written "//" and six base-64 digits.
+TEST(Coff, SectionNamesFarInTheStringTableUseTheBase64Form) {
+  ObjectFile o;
+  {
+    const std::string longName = ".text$" + std::string(10000000, 'a');
+    o.sections.push_back(Make(longName.c_str(), kSectionCode, {0xC3}));
+  }
+  o.sections.push_back(Make(".text$far", kSectionCode, {0xC3}));
+  std::string error;
+  ASSERT_TRUE(WriteObject(o, "far.obj", &error)) << error;
+  std::string out = Tool(u"/usr/bin/llvm-readobj", {u"--sections", u"far.obj"});
+  EXPECT_NE(std::string::npos, out.find("Name: .text$far (2F 2F")) << out.substr(out.rfind("Section {"));
 }
 
 TEST(Coff, MoreThan65535RelocationsUseTheExtendedCount) {

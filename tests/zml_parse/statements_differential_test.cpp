@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -1489,11 +1490,9 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
 // overload of its own callback type. The program is linked with all
 // objects, by lld-link and by the GNU linker, and with the objects that only
 // define in a static library, by both; each overload returns its own number,
-// which the program writes in the order of the calls. Where a file declares
-// one overload of a plain name alone, its call names it by type with the
-// plain name as the fallback, which does not fetch a library member: such a
-// seed's library link is left out when another member defines that plain
-// name too.
+// which the program writes in the order of the calls. However many
+// overloads of a plain name a file declares, its calls fetch the library
+// member that defines the one they name.
 TEST_F(StatementDifferential, OverloadsSpreadOverObjectsAndLibrariesReachTheOverloadsTheirDeclarationsName) {
   ASSERT_TRUE(ImportLibrary());
   const bool gnu = std::filesystem::exists("/usr/bin/i686-w64-mingw32-ld") &&
@@ -1539,7 +1538,6 @@ TEST_F(StatementDifferential, OverloadsSpreadOverObjectsAndLibrariesReachTheOver
     const int callers = 1 + rng.Below(objects - 1);
     std::vector<std::string> top(objects), defs(objects), decls(objects), calls(objects), locals(objects);
     std::vector<std::vector<uint32_t>> expected(objects);
-    bool libraryFetches = true;
     const int groups = 1 + rng.Below(3);
     for (int g = 0; g < groups; ++g) {
       const std::string name = "ov" + Num(g);
@@ -1573,11 +1571,6 @@ TEST_F(StatementDifferential, OverloadsSpreadOverObjectsAndLibrariesReachTheOver
         if (std::none_of(lists.begin(), lists.end(), [&](const std::vector<int>& o) { return clash(o, l); }))
           lists.push_back(l);
       }
-      auto bytes = [&](size_t k) {
-        int n = 0;
-        for (int t : lists[k]) n += kTypes[t].slots;
-        return n;
-      };
       // One spelling of list k: a 32-bit word as any word, an address with
       // a drawn pointee; a callback type under any name of its signature
       // (FU and FP spell FA's parameter as uint32 and as an address).
@@ -1619,23 +1612,10 @@ TEST_F(StatementDifferential, OverloadsSpreadOverObjectsAndLibrariesReachTheOver
       for (int o = 0; o < callers; ++o) {
         shuffle(rng, order);
         const size_t count = static_cast<size_t>(rng.Below(static_cast<int>(order.size()) + 1));
-        // The overloads of each plain name (parameter bytes) this file holds.
-        std::map<int, int> held;
-        for (size_t k = 0; k < lists.size(); ++k)
-          if (definer[k] == o) ++held[bytes(k)];
-        for (size_t i = 0; i < count; ++i)
-          if (definer[static_cast<size_t>(order[i])] != o) ++held[bytes(static_cast<size_t>(order[i]))];
         for (size_t i = 0; i < count; ++i) {
           const size_t k = static_cast<size_t>(order[i]);
           const std::vector<std::string> names = definer[k] == o ? defined[k] : spell(k);
-          if (definer[k] != o) {
-            decls[o] += "  " + header(names) + ";\n";
-            // Named by type with the plain name as the fallback: a library
-            // member is fetched by the plain name alone.
-            if (held[bytes(k)] == 1 && definer[k] >= callers)
-              for (size_t j = 0; j < lists.size(); ++j)
-                if (bytes(j) == bytes(k) && definer[j] != definer[k]) libraryFetches = false;
-          }
+          if (definer[k] != o) decls[o] += "  " + header(names) + ";\n";
           const std::string id = Num(g) + "_" + Num(static_cast<long long>(k));
           std::string args;
           for (size_t q = 0; q < names.size(); ++q) {
@@ -1750,7 +1730,7 @@ TEST_F(StatementDifferential, OverloadsSpreadOverObjectsAndLibrariesReachTheOver
     };
     for (const Link& l : {Link{"lld-link, objects", false, false}, Link{"lld-link, library", false, true},
                           Link{"GNU ld, objects", true, false}, Link{"GNU ld, library", true, true}}) {
-      if ((l.gnuLinker && !gnu) || (l.library && !libraryFetches)) continue;
+      if (l.gnuLinker && !gnu) continue;
       SCOPED_TRACE(l.what);
       const std::string exe = dir_ + "/spread.exe";
       std::filesystem::remove(exe);
@@ -1825,16 +1805,23 @@ TEST_F(StatementDifferential, CallsByTypedNameLinkWithEveryKindOfDefinition) {
       << symbols;
   EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _GetStdHandle@4\\s[^}]*StorageClass: External"))) << symbols;
   EXPECT_NE(std::string::npos, symbols.find("IMAGE_REL_I386_REL32 _take@4$float32")) << symbols;
-  // A file declaring two overloads of the plain name knows whoever defines
-  // them names them by type: plain references, which fetch library members.
+  // However many overloads of the plain name a file declares, each typed
+  // name is a weak external falling back to the plain name, beside its
+  // fetch name ("$$"), a plain reference that fetches a library member and
+  // that a directive lets fall back to the plain name too.
   const std::string both = caller.substr(0, caller.find("}\n")) + "  function take(addr<int8> v) => uint32;\n" +
                            caller.substr(caller.find("}\n"));
   const std::string bothObj = dir_ + "/both.obj";
   ASSERT_TRUE(compile(both, bothObj));
   symbols = Tool(u"/usr/bin/llvm-readobj", {u"--symbols", port::FromUtf8(bothObj)}, rc);
   ASSERT_EQ(0, rc) << symbols;
-  EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _take@4\\$float32\\s[^}]*StorageClass: External \\("))) << symbols;
-  EXPECT_EQ(std::string::npos, symbols.find("Name: _take@4\n")) << symbols;
+  EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _take@4\\$float32\\s[^}]*StorageClass: WeakExternal[^}]*"
+                                                       "Linked: _take@4 "))) << symbols;
+  EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _take@4\\$float32\\$\\$\\s[^}]*StorageClass: External \\(")))
+      << symbols;
+  std::ifstream bothFile(bothObj, std::ios::binary);
+  const std::string bothBytes((std::istreambuf_iterator<char>(bothFile)), std::istreambuf_iterator<char>());
+  EXPECT_NE(std::string::npos, bothBytes.find(" /ALTERNATENAME:_take@4$float32$$=_take@4"));
   struct Case {
     const char* what;
     const char* definer;
@@ -1863,10 +1850,11 @@ TEST_F(StatementDifferential, CallsByTypedNameLinkWithEveryKindOfDefinition) {
       std::string defined = Tool(u"/usr/bin/llvm-readobj", {u"--sections", u"--symbols", port::FromUtf8(defObj)}, rc);
       ASSERT_EQ(0, rc) << defined;
       // The typed name in the code; the plain name, once, alone in a
-      // select-any section.
+      // select-any section named after it.
       EXPECT_TRUE(std::regex_search(defined, m, std::regex("Name: _take@4\\$float32\\s+Value: \\d+\\s+Section: \\.code")))
           << defined;
-      EXPECT_TRUE(std::regex_search(defined, m, std::regex("Name: _take@4\\s+Value: 0\\s+Section: \\.text\\$zp"))) << defined;
+      EXPECT_TRUE(std::regex_search(defined, m, std::regex("Name: _take@4\\s+Value: 0\\s+Section: \\.text\\$_take@4 ")))
+          << defined;
       EXPECT_TRUE(std::regex_search(defined, m, std::regex("Selection: Any"))) << defined;
     } else {
       defObj = plainObj;

@@ -798,6 +798,11 @@ TEST_F(ZMountTest, CallsChooseTheMatchingFunction) {
   ASSERT_EQ(Mount(Func(u"g", {u"float64"})), 0);
   ASSERT_EQ(Mount(Func(u"p", {u"addr"})), 0);
   ASSERT_EQ(Mount(Func(u"none", {})), 0);
+  // One function declared twice (uint32, then int32): a call fits it by
+  // either declaration's types; declared once, int32 does not fit uint32.
+  ASSERT_EQ(Mount(Func(u"x", {u"uint32"}, ZM_CALL_STDCALL, {}, nullptr, true)), 0);
+  ASSERT_EQ(Mount(Func(u"x", {u"int32"}, ZM_CALL_STDCALL, {}, nullptr, true)), 0);
+  ASSERT_EQ(Mount(Func(u"y", {u"uint32"}, ZM_CALL_STDCALL, {}, nullptr, true)), 0);
   ASSERT_NE(zmount_interface_MountGlobalVar(ctx, Var(u"int32", u"notfunc"), false), nullptr);
 
   struct Case {
@@ -819,6 +824,9 @@ TEST_F(ZMountTest, CallsChooseTheMatchingFunction) {
       {"value to addr", u"p", {{ZM_ARG_VALUE, nullptr}}, ZM_MODE_OBJECT, u"addr"},
       {"address of a float64 to addr", u"p", {{ZM_ARG_OPERAND, u"float64"}}, ZM_MODE_ADDRESS, u"addr"},
       {"uint32 operand to addr", u"p", {{ZM_ARG_OPERAND, u"uint32"}}, ZM_MODE_OBJECT, u"addr"},
+      {"int32 by the repeated declaration", u"x", {{ZM_ARG_OPERAND, u"int32"}}, ZM_MODE_OBJECT, u"uint32"},
+      {"uint32 by the first declaration", u"x", {{ZM_ARG_OPERAND, u"uint32"}}, ZM_MODE_OBJECT, u"uint32"},
+      {"int32 to uint32 declared once", u"y", {{ZM_ARG_OPERAND, u"int32"}}, ZM_MODE_OBJECT, nullptr},
       {"no arguments", u"none", {}, ZM_MODE_OBJECT, u""},
       {"argument left over", u"none", {{ZM_ARG_VALUE, nullptr}}, ZM_MODE_OBJECT, nullptr},
       {"not a function", u"notfunc", {}, ZM_MODE_OBJECT, nullptr},

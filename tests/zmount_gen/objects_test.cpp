@@ -242,6 +242,8 @@ std::map<std::string, Listing> DisassembleFull(const std::string& obj) {
   while (std::getline(in, line)) {
     if (std::regex_match(line, m, head)) {
       current = m[1];
+      // A typed name's fetch name ("$$" after it) labels the same code.
+      if (current.size() > 2 && current.compare(current.size() - 2, 2, "$$") == 0) current.resize(current.size() - 2);
     } else if (!current.empty() && std::regex_match(line, m, insn)) {
       Listing& l = funcs[current];
       l.address.push_back(std::stoul(m[1].str(), nullptr, 16));

@@ -241,9 +241,24 @@ SerializeResult Serialize(const ObjectFile& object, uint32_t timeDateStamp, std:
     padded.resize(fileAux * kSymbolSize, '\0');
     out.Bytes(padded.data(), padded.size());
   }
+  // Section names longer than the header's 8 bytes stand in the string
+  // table, the header naming them "/offset"; the section's symbol shares the
+  // entry.
+  std::vector<uint32_t> longName(sectionCount, 0);
+  for (size_t i = 0; i < sectionCount; ++i) {
+    if (object.sections[i].name.size() <= 8) continue;
+    longName[i] = static_cast<uint32_t>(4 + strings.size());
+    strings += object.sections[i].name;
+    strings += '\0';
+  }
   for (size_t i = 0; i < sectionCount; ++i) {
     const Section& s = object.sections[i];
-    PutName(out, s.name, strings);
+    if (longName[i]) {
+      out.U32(0);
+      out.U32(longName[i]);
+    } else {
+      PutName(out, s.name, strings);
+    }
     out.U32(0);
     out.U16(static_cast<uint16_t>(i + 1));
     out.U16(0);
@@ -289,8 +304,17 @@ SerializeResult Serialize(const ObjectFile& object, uint32_t timeDateStamp, std:
   header.U16(0);
   for (size_t i = 0; i < sectionCount; ++i) {
     const Section& s = object.sections[i];
-    char name[8] = {};
-    std::memcpy(name, s.name.data(), s.name.size() < 8 ? s.name.size() : 8);
+    char name[9] = {};
+    if (longName[i] > 9999999) {
+      // Beyond seven decimal digits: "//" and six base-64 digits.
+      static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+      name[0] = name[1] = '/';
+      for (int k = 0; k < 6; ++k) name[2 + k] = kDigits[(longName[i] >> (6 * (5 - k))) & 63];
+    } else if (longName[i]) {
+      std::snprintf(name, sizeof name, "/%u", static_cast<unsigned>(longName[i]));
+    } else {
+      std::memcpy(name, s.name.data(), s.name.size());
+    }
     header.Bytes(name, 8);
     header.U32(0);
     header.U32(0);

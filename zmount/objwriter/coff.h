@@ -63,7 +63,7 @@ struct DataPiece {
 };
 
 struct Section {
-  std::string name;  // system-code-page bytes; the first 8 are written
+  std::string name;  // system-code-page bytes; a longer name than 8 bytes goes to the string table
   int kind = kSectionData;
   std::vector<uint8_t> data;  // raw data (empty for .bss)
   uint32_t bssSize = 0;       // size of a .bss section

@@ -114,12 +114,11 @@ TEST_F(ModelTest, ObjectFileNamesOfFunctionsAndOverloads) {
   EXPECT_FALSE(NameFunctionSymbol(ctx, g, g).typed);
   EXPECT_EQ(g->partner, ctx->symbols.Search(CWString(u"g")));
   // Where defined, the first overload of each plain name (f@4, f@8) defines
-  // that name too; a reference is to the typed name, strongly where the
-  // file declares another overload of the plain name, else with the plain
-  // name as the fallback.
+  // that name too; each typed name has its fetch name beside it, however
+  // many overloads of the plain name the file declares.
   for (CFunctionSymbol* s : {a, b, c, d}) {
     EXPECT_TRUE(NameFunctionSymbol(ctx, a, s).typed);
-    EXPECT_FALSE(NameFunctionSymbol(ctx, a, s).plainFallback);
+    EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, a, s).fetch), own(a, s) + "$$");
     EXPECT_EQ(NameFunctionSymbol(ctx, a, s).plainAlias, s == a || s == c);
   }
   CFunctionSymbol* h = Declare(Func(u"h", {u"float32", u"addr"}));
@@ -137,9 +136,9 @@ TEST_F(ModelTest, ObjectFileNamesOfFunctionsAndOverloads) {
   // type by its name), which its objects call; none where that is own.
   EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, h, h).earlierTyped), "_h@8$float32,addr");
   EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, a, a).earlierTyped), "");
-  EXPECT_TRUE(NameFunctionSymbol(ctx, h, h).plainFallback);
+  EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, h, h).fetch), "_h@8$float32,int32$$");
   EXPECT_EQ(own(s, s), "_s@4$int32");
-  EXPECT_TRUE(NameFunctionSymbol(ctx, s, s).plainFallback);
+  EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, s, s).fetch), "_s@4$int32$$");
   EXPECT_EQ(own(n, n), "_Named@4");
   EXPECT_FALSE(NameFunctionSymbol(ctx, n, n).typed);
 }
@@ -394,3 +393,64 @@ TEST_F(ModelTest, ReleasedFunctionScopesKeepProgramSymbols) {
 }
 
 }  // namespace
+
+// A declaration without a body that repeats one already made (parameters
+// alike as parameters, results alike as results, one convention, the same
+// second name) names that function: one symbol, no further overload. One
+// that differs in its results (an int32 result is not a uint32 one, nor an
+// address) or convention, or a second body, still clashes.
+TEST_F(ModelTest, RepeatedDeclarationsNameOneFunction) {
+  auto declared = [&](const char16_t* name, std::initializer_list<const char16_t*> params, uint32_t conv,
+                      const char16_t* result = nullptr, bool body = false) {
+    CFunctionNode* f = Func(name, params, conv);
+    f->declaredOnly = !body;
+    if (result) {
+      CParamsNode* r = NewParamsNode();
+      r->type = Type(result);
+      r->size = r->type ? r->type->size : -1;
+      f->results = r;
+    }
+    return f;
+  };
+  auto count = [&](const char16_t* name) {
+    int n = 0;
+    for (auto* s = static_cast<CFunctionSymbol*>(ctx->symbols.Search(CWString(name))); s; s = s->nextOverload) ++n;
+    return n;
+  };
+  struct Case {
+    const char16_t* first;
+    const char16_t* again;
+    uint32_t conv;
+    uint32_t againConv;
+    const char16_t* againResult;
+    bool body;
+    int32_t code;  // of the repeated declaration
+  };
+  const Case cases[] = {
+      {u"int32", u"int32", ZM_CALL_STDCALL, ZM_CALL_STDCALL, u"int32", false, 0},
+      {u"int32", u"addr", ZM_CALL_STDCALL, ZM_CALL_STDCALL, u"int32", false, 0},
+      {u"addr", u"uint32", ZM_CALL_DEFAULT, ZM_CALL_DEFAULT, u"int32", false, 0},
+      {u"int32", u"int32", ZM_CALL_C, ZM_CALL_C, u"int32", false, 0},
+      {u"int32", u"int32", ZM_CALL_STDCALL, ZM_CALL_STDCALL, u"float32", false, ZM_FUNC_SAME_SIGNATURE},
+      {u"int32", u"uint32", ZM_CALL_STDCALL, ZM_CALL_STDCALL, u"uint32", false, ZM_FUNC_SAME_SIGNATURE},
+      {u"addr", u"int32", ZM_CALL_DEFAULT, ZM_CALL_DEFAULT, u"addr", false, ZM_FUNC_SAME_SIGNATURE},
+      {u"int32", u"int32", ZM_CALL_STDCALL, ZM_CALL_DEFAULT, u"int32", false, ZM_FUNC_SAME_SIGNATURE},
+      {u"int32", u"int32", ZM_CALL_C, ZM_CALL_C, u"float32", false, ZM_FUNC_C_OVERLOAD},
+      {u"int32", u"int32", ZM_CALL_STDCALL, ZM_CALL_STDCALL, u"int32", true, ZM_FUNC_SAME_SIGNATURE},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(k);
+    const std::u16string name = u"f" + std::u16string(1, static_cast<char16_t>(u'a' + k++));
+    CFunctionNode* first = declared(name.c_str(), {c.first}, c.conv, u"int32");
+    ASSERT_EQ(DeclareFunction(ctx, first, false), 0);
+    CSymbol* symbol = ctx->symbols.Search(CWString(name.c_str()));
+    CFunctionNode* again = declared(name.c_str(), {c.again}, c.againConv, c.againResult, c.body);
+    const int32_t code = DeclareFunction(ctx, again, false);
+    EXPECT_EQ(code, c.code);
+    if (code != 0) DeleteNode(again);
+    EXPECT_EQ(count(name.c_str()), 1);
+    EXPECT_EQ(ctx->symbols.Search(CWString(name.c_str())), symbol);
+    EXPECT_EQ(symbol->function, first);
+  }
+}
