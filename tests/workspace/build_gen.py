@@ -55,6 +55,17 @@ replaced by another release, whose objects name their code section
 otherwise; the linker replaced by another release, which links programs
 with another stack size.
 
+Each project also has a folder of sources and one of scripts that are
+symbolic links to shared folders outside the project (what they hold must
+be built, edits there seen through the links) and a link back up the tree
+that the walk must not enter; sources and scripts whose names begin with
+characters a command line or a response file reads otherwise (@ - # ; =, a
+blank, non-ASCII). A flat project (sources, scripts and the debug objects
+in the project's own folder) keeps files of the user's named like the
+build's own there (the link's response file, lists of what a compile read),
+which must stay byte-identical; a user's file where a compile of the
+project writes its list makes 生成 and 重新生成 fail naming it, untouched.
+
 BUILD_GEN_VERBOSE=1 prints each build's output and what was compared;
 BUILD_GEN_KEEP=FOLDER keeps the two files of each byte difference there.
 
@@ -307,7 +318,8 @@ class Project:
         self.lrng = random.Random(seed * 1000 + 29)
         shared = os.path.join(self.c.root, f"shared{seed}")
         self.shared_code, self.shared_res = os.path.join(shared, "代码"), os.path.join(shared, "资源")
-        first = self.lrng.choice(["@", "-", " ", "#", ";", "=", "乙", ""])
+        # In turn over the seeds, so that the few CI draws hold the most.
+        first = ["@", "-", " ", "#", ";", "=", "乙", ""][(seed + 1) % 8]
         self.linked_source, self.linked_script = first + "lk.zmp", first + "s.rc"
         self.linked = {"factor": self.lrng.randint(1, 9), "text": "shared"}
         for folder, link in ((self.shared_code, os.path.join(self.code, "共享")),
@@ -376,7 +388,7 @@ class Project:
         if what == "linked-source":
             self.linked["factor"] = self.linked["factor"] % 9 + 1
         else:
-            self.linked["text"] = r.choice(["共享", "shared", "x y"]) + str(k)
+            self.linked["text"] = r.choice(["shared", "x y", "s-t"]) + str(k)
         self.write_linked()
         return what
 
@@ -1113,6 +1125,11 @@ class Project:
         self.judge_inputs(k, what)
         full = self.compiled_all(out)
         inc, clean = self.snapshot(full), self.clean_snapshot(full)
+        # A clean 重新生成 that skips a linked folder skips it too: what the
+        # links hold must be built at all.
+        for name in (self.linked_source[:-4] + ".obj", self.linked_script[:-3] + ".res"):
+            if inc.get(name) == "missing" and inc.get("program") != "missing":
+                self.c.problem(self.seed, k, f"{what}: {name}, of a linked folder, was not built")
         if os.environ.get("BUILD_GEN_VERBOSE"):
             shown = [k + ("(missing)" if inc[k] == "missing" else "") for k in sorted(inc)]
             print(f"   compared: {' '.join(shown)}\n   {inc.get('debugger', '')}")
