@@ -45,6 +45,25 @@ else
       else
         fail "Asm.exe linked from the recorded line does not print Hello, world!"
       fi
+      # The source moved to a shared folder outside the project, reached
+      # through a folder link in 代码, beside a link back up the tree that
+      # the walk must not enter. Wine 8 makes no junctions (mklink /J
+      # fails), so the links are the host's symbolic links, which wine
+      # shows as folders with the identities of their targets.
+      mkdir -p "$ws/共享汇编"
+      mv "$ws/方案/Asm/代码/hello.zam" "$ws/共享汇编/"
+      ln -s "$ws/共享汇编" "$ws/方案/Asm/代码/共享"
+      ln -s .. "$ws/方案/Asm/代码/回上"
+      run "$work/zt_ws_asm_linked.out" "$ZT_WS" build '方案\方案.zsl' Asm --program prog
+      rc=$?
+      # The source's path changed: the debug data is made anew, which the
+      # build says first.
+      if [ $rc -ne 0 ] || [ "$(tr -d '\r' <"$work/zt_ws_asm_linked.out" | grep -v '^调试数据 ')" != "$expected" ]; then
+        fail "zt_ws.exe build of a source in a linked folder beside a link back up (exit $rc):"
+        sed 's/^/    /' "$work/zt_ws_asm_linked.out"
+      else
+        ok "zt_ws.exe under wine builds a source in a linked folder and leaves a link back up alone"
+      fi
     fi
   fi
 fi

@@ -55,6 +55,17 @@ replaced by another release, whose objects name their code section
 otherwise; the linker replaced by another release, which links programs
 with another stack size.
 
+Each project also has a folder of sources and one of scripts that are
+symbolic links to shared folders outside the project (what they hold must
+be built, edits there seen through the links) and a link back up the tree
+that the walk must not enter; sources and scripts whose names begin with
+characters a command line or a response file reads otherwise (@ - # ; =, a
+blank, non-ASCII). A flat project (sources, scripts and the debug objects
+in the project's own folder) keeps files of the user's named like the
+build's own there (the link's response file, lists of what a compile read),
+which must stay byte-identical; a user's file where a compile of the
+project writes its list makes 生成 and 重新生成 fail naming it, untouched.
+
 BUILD_GEN_VERBOSE=1 prints each build's output and what was compared;
 BUILD_GEN_KEEP=FOLDER keeps the two files of each byte difference there.
 
@@ -259,6 +270,9 @@ class Project:
         self.include_form = {}
         self.headers = {f"inc/h{i}.zmh": self.rng.randint(0, 9) for i in range(self.rng.randint(1, 2))}
         self.funcs = {}  # name -> [relative path, factor, header]
+        # Source names beginning with characters a linker or a command line
+        # reads otherwise (response files, options, comments), drawn apart.
+        self.nrng = random.Random(seed * 1000 + 23)
         for i in range(self.rng.randint(2, 4)):
             self.add_func(i)
         self.next_func = len(self.funcs)
@@ -293,7 +307,97 @@ class Project:
         check.use_resource_compiler(self.real_dlgsmith)
         self.form_rc = {"use_b": self.srng.random() < 0.5, "base": self.srng.randint(300, 400), "gone": True,
                         "a": "aaaa", "b": "bbbb", "text": "x"}
+        self.layout_setup(seed)
         self.write_all()
+
+    def layout_setup(self, seed):
+        """Folders of sources and scripts that are links to shared folders
+        outside the project (and one link back up the tree, which the walk
+        must not enter); in a flat layout the debug objects in the project's
+        folder too, beside files of the user's named like the build's own."""
+        self.lrng = random.Random(seed * 1000 + 29)
+        shared = os.path.join(self.c.root, f"shared{seed}")
+        self.shared_code, self.shared_res = os.path.join(shared, "代码"), os.path.join(shared, "资源")
+        # In turn over the seeds, so that the few CI draws hold the most.
+        first = ["@", "-", " ", "#", ";", "=", "乙", ""][(seed + 1) % 8]
+        self.linked_source, self.linked_script = first + "lk.zmp", first + "s.rc"
+        self.linked = {"factor": self.lrng.randint(1, 9), "text": "shared"}
+        for folder, link in ((self.shared_code, os.path.join(self.code, "共享")),
+                             (self.shared_res, os.path.join(self.res, "共享资源"))):
+            os.makedirs(folder)
+            os.makedirs(os.path.dirname(link), exist_ok=True)
+            os.symlink(folder, link)
+        os.makedirs(os.path.join(self.code, "s2"), exist_ok=True)
+        os.symlink("..", os.path.join(self.code, "s2", "回上"))
+        self.write_linked()
+        self.user_files = {}
+        if self.code == self.p:
+            self.set_field("调试中间文件输出目录", "<工程>.\\")
+            self.settings[("inter", True)] = ""
+            # Named like what the build writes there: the response file,
+            # lists of what a compile read (of a source the project does not hold).
+            for name, text in (("Hello.rsp", "a.obj /OUT:hand.exe\n"), ("zz.obj.inputs", "my notes\n"),
+                               ("zz.res.inputs", "\\x\n"), ("Hello~1.rsp", "")):
+                with open(os.path.join(self.p, name), "wb") as f:
+                    f.write(text.encode())
+                self.user_files[os.path.join(self.p, name)] = text.encode()
+
+    def write_linked(self):
+        """The source and the script in the shared folders: no include of
+        their own, so that what ".." names there (the link's folder or the
+        target's) is no matter."""
+        write(os.path.join(self.shared_code, self.linked_source),
+              f".包含文本 <*kernel32.zmh>\n函数 标准调用 lk(整数32 v) => 整数32\n{{\n    返回 v * {self.linked['factor']};\n}}\n", self.tick())
+        write(os.path.join(self.shared_res, self.linked_script),
+              f'STRINGTABLE\nBEGIN\n  60 "{self.linked["text"]}"\nEND\n', self.tick())
+
+    def layout_step(self, k):
+        """An edit in a shared folder seen through its link, or in a flat
+        layout a user's file where the build writes the list of what a
+        compile read: 生成 and 重新生成 refuse naming it, and it stays."""
+        r = self.lrng
+        what = r.choice(["linked-source", "linked-script", "user-list"])
+        if what == "user-list":
+            inter, _ = self.outputs()
+            if os.path.normpath(inter) != os.path.normpath(self.p):
+                what = "linked-script"
+            else:
+                rc, out = self.build()
+                self.expect_end(k, "生成 before a user's file is named like a list", rc, out, True)
+                func = sorted(self.funcs)[0]
+                name = r.choice(["app.res.inputs", "main.obj.inputs",
+                                 os.path.basename(self.funcs[func][0])[:-4] + ".obj.inputs"])
+                path = os.path.join(self.p, name)
+                mine = r.choice([b"notes\n", b"half a line", b"\x00\x01"])
+                with open(path, "wb") as f:
+                    f.write(mine)
+                # What it is beside changed, so that the build compiles it.
+                self.write_func(func)
+                self.write_rc("app.rc")
+                self.write_main()
+                for how in ((), ("--rebuild",)):
+                    rc, out = self.build(*how)
+                    self.expect_end(k, f"生成 {how} over a user's {name}", rc, out, False)
+                    with open(path, "rb") as f:
+                        if f.read() != mine:
+                            self.c.problem(self.seed, k, f"the build replaced the user's {name}")
+                    if name not in out:
+                        self.c.problem(self.seed, k, f"the build's refusal does not name {name}: {out!r}")
+                os.remove(path)
+                return what
+        if what == "linked-source":
+            self.linked["factor"] = self.linked["factor"] % 9 + 1
+        else:
+            self.linked["text"] = r.choice(["shared", "x y", "s-t"]) + str(k)
+        self.write_linked()
+        return what
+
+    def check_user_files(self, k, what):
+        for path, text in self.user_files.items():
+            got = open(path, "rb").read() if os.path.exists(path) else None
+            if got != text:
+                self.c.problem(self.seed, k, f"{what}: the user's {os.path.basename(path)} was "
+                                             f"{'removed' if got is None else 'replaced'}")
 
     def tick(self):
         self.clock += 7
@@ -301,7 +405,8 @@ class Project:
 
     def add_func(self, i):
         folder = self.rng.choice(["", "s1/", "s2/", "s1/深/"])
-        self.funcs[f"f{i}"] = [f"{folder}f{i}.zmp", self.rng.randint(1, 9), self.rng.choice(sorted(self.headers))]
+        first = self.nrng.choice(["", "", "@", "-", " ", "#", ";", "=", "甲"])
+        self.funcs[f"f{i}"] = [f"{folder}{first}f{i}.zmp", self.rng.randint(1, 9), self.rng.choice(sorted(self.headers))]
 
     def path(self, rel, base=None):
         return os.path.join(base or self.code, *rel.split("/"))
@@ -553,7 +658,7 @@ class Project:
         zfl = os.path.join(os.path.dirname(target), "ZFL.dll")
         snap["ZFL.dll"] = open(zfl, "rb").read() if os.path.exists(zfl) else "missing"
         names = ["main.obj"] + [os.path.basename(v[0])[:-4] + ".obj" for v in self.funcs.values()]
-        names += ["app.res", "m.res", "forms.res"]
+        names += ["app.res", "m.res", "forms.res", self.linked_source[:-4] + ".obj", self.linked_script[:-3] + ".res"]
         for n in names:
             p = os.path.join(inter, n)
             if not os.path.exists(p):
@@ -627,7 +732,7 @@ class Project:
         aside = self.p + ".incremental"
         os.rename(self.p, aside)
         try:
-            shutil.copytree(aside, self.p, ignore=shutil.ignore_patterns("*.obj", "*.res", "*.exe", "*.dll", "*.zdb",
+            shutil.copytree(aside, self.p, symlinks=True, ignore=shutil.ignore_patterns("*.obj", "*.res", "*.exe", "*.dll", "*.zdb",
                                                                          "*.lib", "*.exp", "*.pdb"))
             with open(self.zpr(), "rb") as f:
                 text = f.read()
@@ -682,7 +787,7 @@ class Project:
         elif kind == "move":
             n = r.choice(sorted(self.funcs))
             old = self.path(self.funcs[n][0])
-            self.funcs[n][0] = r.choice(["", "s1/", "s3/"]) + f"{n}.zmp"
+            self.funcs[n][0] = r.choice(["", "s1/", "s3/"]) + os.path.basename(self.funcs[n][0])
             if self.path(self.funcs[n][0]) != old:
                 os.remove(old)
                 self.write_func(n)  # the include's relative path follows the folder
@@ -760,7 +865,7 @@ class Project:
         return what
 
     def made(self, out):
-        return [l for l in out.splitlines() if re.match(r"^[^\\/ ]+\.(zmp|zam|rc)$", l) or "正在链接" in l]
+        return [l for l in out.splitlines() if re.match(r"^ *[^\\/ ]+\.(zmp|zam|rc)$", l) or "正在链接" in l]
 
     def source_step(self, k):
         """A step of the sources' own: a compiler replaced, an include that
@@ -788,7 +893,7 @@ class Project:
             rc, out = self.build()
             self.judge(k, "生成 after the compiler was replaced", rc, out)
             said = set(l.strip() for l in out.splitlines())
-            sources = [os.path.basename(rel) for rel, _, _ in self.funcs.values()] + ["main.zmp"]
+            sources = [os.path.basename(rel).strip() for rel, _, _ in self.funcs.values()] + ["main.zmp"]
             missing = [n for n in sources if n not in said]
             if rc == 0 and missing:
                 self.c.problem(self.seed, k, f"after the compiler was replaced, 生成 did not compile {missing}")
@@ -952,6 +1057,7 @@ class Project:
                 kind += ", " + source
             kind += ", " + self.undo_step(k)
             kind += ", " + self.forms_step(k)
+            kind += ", " + self.layout_step(k)
             extra = self.record_step(k)
             kind += ", " + extra
             if self.c.problems and not keep_going:
@@ -960,7 +1066,7 @@ class Project:
             if extra == "switch" and rc == 0:
                 # Back in the mode of the step before with nothing changed
                 # since its last build: nothing compiles, nothing links.
-                made = [l for l in out.splitlines() if re.match(r"^[^\\/ ]+\.(zmp|zam|rc)$", l) or "正在链接" in l]
+                made = [l for l in out.splitlines() if re.match(r"^ *[^\\/ ]+\.(zmp|zam|rc)$", l) or "正在链接" in l]
                 if made:
                     self.c.problem(self.seed, k, f"switched back with nothing changed, the build made {made}")
             if os.environ.get("BUILD_GEN_VERBOSE"):
@@ -976,7 +1082,7 @@ class Project:
         if success and (rc != 0 or last != OK_END):
             self.c.problem(self.seed, k, f"{what}: expected success, got rc {rc}: {out!r}")
         if not success:
-            errors = [l for l in lines[:-1] if not l.startswith("正在") and not re.match(r"^[^\\/ ]+\.(zmp|zam|rc)$", l)]
+            errors = [l for l in lines[:-1] if not l.startswith("正在") and not re.match(r"^ *[^\\/ ]+\.(zmp|zam|rc)$", l)]
             if rc == 0 or last != FAIL_END or not errors:
                 self.c.problem(self.seed, k, f"{what}: expected an error line and the failure end, got rc {rc}: {out!r}")
 
@@ -1009,15 +1115,21 @@ class Project:
         it after what it holds."""
         said = set(l.strip() for l in out.splitlines())
         anew = not self.zdb_before or any("重新编译全部源文件" in l for l in said)
-        return anew and all(name in said for name in self.breaks)
+        return anew and all(name.strip() in said for name in self.breaks)
 
     def judge(self, k, what, rc, out):
         self.expect_end(k, what, rc, out, True)
+        self.check_user_files(k, what)
         if rc != 0:
             return
         self.judge_inputs(k, what)
         full = self.compiled_all(out)
         inc, clean = self.snapshot(full), self.clean_snapshot(full)
+        # A clean 重新生成 that skips a linked folder skips it too: what the
+        # links hold must be built at all.
+        for name in (self.linked_source[:-4] + ".obj", self.linked_script[:-3] + ".res"):
+            if inc.get(name) == "missing" and inc.get("program") != "missing":
+                self.c.problem(self.seed, k, f"{what}: {name}, of a linked folder, was not built")
         if os.environ.get("BUILD_GEN_VERBOSE"):
             shown = [k + ("(missing)" if inc[k] == "missing" else "") for k in sorted(inc)]
             print(f"   compared: {' '.join(shown)}\n   {inc.get('debugger', '')}")

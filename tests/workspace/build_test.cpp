@@ -484,6 +484,45 @@ TEST(BuildDriver, ResponseFileNeverReplacesAUsersFile) {
   EXPECT_NE(std::u16string::npos, f.host->output.find(u"---------完成---------"));
 }
 
+// The list of what a compile read, written beside its object or .res, is
+// the build's own file too: a user's file of that name in the intermediate
+// folder (a flat layout keeps the user's files there) is neither replaced
+// nor removed; the build refuses naming it. A list the build made is no
+// such file.
+TEST(BuildDriver, InputListsNeverReplaceAUsersFile) {
+  for (const auto& [name, mine] : std::vector<std::pair<std::u16string, std::string>>{
+           {u"a.obj.inputs", "notes on a\n"}, {u"a.obj.inputs", "half a line"}, {u"app.res.inputs", "\x01\0\x02"}}) {
+    SCOPED_TRACE(port::ToUtf8(name) + " holding " + std::to_string(mine.size()) + " bytes");
+    Fixture f("list_user");
+    f.Write(f.Code(u"a.zmp"), u"x");
+    f.Write(Join(f.project.GetResourceDir(), u"app.rc"), u"1 RCDATA \"a.bin\"\n");
+    f.Write(Join(f.project.GetResourceDir(), u"a.bin"), u"x");
+    port::CreateFolderPath(f.project.GetIntermediateDir(true));
+    ASSERT_TRUE(port::WriteWholeFile(f.Intermediate(name), mine));
+    for (bool rebuild : {false, true}) {
+      if (rebuild) f.driver->OnRebuild(&f.project, true);
+      else f.driver->OnBuild(&f.project, true);
+      std::string bytes;
+      EXPECT_TRUE(port::ReadWholeFile(f.Intermediate(name), bytes));
+      EXPECT_EQ(mine, bytes);
+      EXPECT_FALSE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+      EXPECT_NE(std::u16string::npos, f.host->output.find(f.Intermediate(name))) << port::ToUtf8(f.host->output);
+    }
+  }
+  // The user's list beside the object of a source that went stays too.
+  Fixture f("list_stale");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  f.Write(f.Code(u"b.zmp"), u"x");
+  f.driver->OnBuild(&f.project, true);
+  ASSERT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+  ASSERT_TRUE(port::WriteWholeFile(f.Intermediate(u"b.obj.inputs"), "mine\n"));
+  port::RemoveFile(f.Code(u"b.zmp"));
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+  EXPECT_TRUE(port::FileExists(f.Intermediate(u"b.obj.inputs")));
+  EXPECT_FALSE(port::FileExists(f.Intermediate(u"b.obj")));
+}
+
 // A folder of sources that is a link (a junction on Windows) is walked as
 // Explorer shows it; one that leads back up the walk is not entered.
 TEST(BuildDriver, LinkedFoldersAreBuiltLoopsAreNot) {

@@ -470,7 +470,8 @@ void BuildDriver::RemoveStaleOutputs(CProjectInfo& project, const ProjectSources
         std::u16string folder = project.GetIntermediateDir(debug);
         if (!folder.empty()) host_.RemoveFile(WithBackslash(folder) + output);
         // And the list of what its compile read, which goes with it.
-        if (!folder.empty()) host_.RemoveFile(InputListPath(WithBackslash(folder) + output));
+        std::u16string list = InputListPath(WithBackslash(folder) + output);
+        if (!folder.empty() && IsInputListOrFree(list)) host_.RemoveFile(list);
       }
     record.Remove(i);
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/inputlist.h"
 #include "ide/framework/documents.h"
 #include "ide/workspace/build/toolpaths.h"
 #include "ide/workspace/model/paths.h"
@@ -52,6 +53,24 @@ bool IsBuildOutputOrFree(const std::u16string& path, bool program) {
   size_t n = std::fread(head, 1, 2, f);
   std::fclose(f);
   return n == 2 && head[0] == 'M' && head[1] == 'Z';
+}
+
+bool IsInputListOrFree(const std::u16string& path) {
+  port::FileFacts facts;
+  if (!port::GetFileFacts(path, facts)) return true;
+  if (facts.isFolder) return false;
+  std::string bytes;
+  std::vector<std::u16string> paths;
+  if (!port::ReadWholeFile(path, bytes) || !ReadInputList(bytes, paths)) return false;
+  for (const std::u16string& listed : paths)
+    if (!IsAbsoluteStoredPath(listed)) return false;
+  return true;
+}
+
+std::u16string InputListRefusal(const std::u16string& outputPath) {
+  std::u16string list = InputListPath(outputPath);
+  if (IsInputListOrFree(list)) return std::u16string();
+  return u"生成会覆盖不是生成得到的文件 " + list + u"（编译器在这里记下编译读过的文件）：请移走或改名这个文件。";
 }
 
 std::u16string BuildModeRefusal(const CProjectInfo& project, bool debug) {

@@ -22,6 +22,14 @@ std::u16string StoredSettingPath(const std::u16string& projectFilePath, const st
 // program image; a .zdb). Never a folder. (The build record names inputs
 // too: it does not tell.)
 bool IsBuildOutputOrFree(const std::u16string& path, bool program);
+// Whether the build may replace or remove the list of what a compile read
+// at path (an object's or a .res file's ".inputs"): nothing is there, or
+// what is there is such a list (a whole list of full paths). In a folder
+// the user keeps files in, a file of that name may be the user's own.
+bool IsInputListOrFree(const std::u16string& path);
+// The message refusing a compile to outputPath whose list of what it read
+// would replace or remove such a file of the user's; empty when it may go.
+std::u16string InputListRefusal(const std::u16string& outputPath);
 
 // The first setting of the build mode (debug or release) that cannot be
 // built, as a message for the user; empty when the mode can be built.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ide/workspace/build/buildhost.h"
+#include "ide/workspace/build/buildsettings.h"
 #include "ide/workspace/build/toolpaths.h"
 #include "foundation/inputlist.h"
 #include "port/fs.h"
@@ -33,6 +34,14 @@ int ToolCommands::RunCompiler(const std::u16string& debugDataPath, const std::u1
   if (objectPath.empty()) {
     size_t dot = sourcePath.rfind(u'.');
     objectPath = (dot == std::u16string::npos ? sourcePath : sourcePath.substr(0, dot)) + u".obj";
+  }
+  // The compiler writes the list of what it read beside the object: never
+  // over a file of the user's of that name.
+  std::u16string refusal = InputListRefusal(objectPath);
+  if (!refusal.empty()) {
+    host_.PrintOutput(u"错误：" + refusal + u"\n");
+    host_.PrintOutput(u"编译 " + sourcePath + u" 失败\n");
+    return -1;
   }
   host_.RemoveFile(objectPath);
   // With the list of what the last compile read: one that a compiler
@@ -191,6 +200,12 @@ bool ToolCommands::RunResourceCompiler(const std::u16string& toolPath, const std
   }
   std::u16string tool = ToolText(toolPath);
   if (outputPath.empty()) outputPath = StripExtension(scriptPath) + u".res";
+  std::u16string refusal = InputListRefusal(outputPath);
+  if (!refusal.empty()) {
+    host_.PrintOutput(u"错误：" + refusal + u"\n");
+    host_.PrintOutput(u"编译 " + outputPath + u" 资源文件失败\n");
+    return false;
+  }
   host_.RemoveFile(outputPath);
   // The list of what the last run read goes with it: a compiler that
   // lists nothing must not leave an older run's list in force.
