@@ -69,6 +69,12 @@ void FinishLoad(Document& doc) {
       auto it = rows.find(d.name);
       if (it != rows.end()) header.symbols[d.name] = d.valueKnown ? d.value : it->second;
     }
+    // A name a header it includes defines has the value the resources were
+    // read with: unchanged, the save has nothing to write for it.
+    for (const IncludedDefinition& d : header.reading.included) {
+      auto it = rows.find(d.name);
+      if (it != rows.end()) header.symbols.emplace(d.name, it->second);
+    }
   }
   // Remove the include of the configured header: the script writer writes it itself.
   const std::u16string& quoted = GetSettings().quotedHeaderName;
