@@ -258,9 +258,9 @@ void ForgetDiskFiles(Document& doc) {
   doc.pathStamp = doc.headerStamp = FileStamp();
 }
 
-void NoteOwnFiles(Document& doc, const std::vector<std::u16string>& paths) {
+void NoteOwnFiles(Document& doc, const std::vector<std::u16string>& paths, bool normalized) {
   for (const std::u16string& path : paths) {
-    const std::u16string full = port::FullPath(path);
+    const std::u16string full = normalized ? path : port::FullPath(path);
     doc.ownFileNames.insert(FileNameKey(full));
     port::FileIdentity id;
     if (port::GetFileIdentity(full, id)) doc.ownFileIds.emplace(id.volume, id.high, id.low);

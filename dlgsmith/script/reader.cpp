@@ -43,8 +43,14 @@ constexpr size_t kMaxMacroWork = size_t{1} << 20;
 constexpr size_t kBaseReadMacroWork = size_t{4} << 20;
 constexpr size_t kReadMacroWorkPerChar = 16;
 
-bool IsIdentStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
-bool IsIdentChar(char16_t c) { return IsIdentStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
+// Asked of nearly every character read: kept inline in the large loops
+// that ask them.
+[[gnu::always_inline]] inline bool IsIdentStart(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+[[gnu::always_inline]] inline bool IsIdentChar(char16_t c) {
+  return IsIdentStart(c) || (c >= u'0' && c <= u'9') || c == u'$';
+}
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsAlnum(char16_t c) { return IsIdentStart(c) || IsDigit(c); }
 // Whether a text names anything: an identifier outside the numbers in it
@@ -2400,7 +2406,7 @@ bool ParseRcFile(const std::u16string& path) {
   if (ok) {
     r.FinishStatements();
     // What the read opened is the document's own: a save may write it.
-    NoteOwnFiles(doc, r.filesRead);
+    NoteOwnFiles(doc, r.filesRead, true);
     return true;
   }
   LanguageGivenByNumber() = false;
