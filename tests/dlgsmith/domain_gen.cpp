@@ -1812,7 +1812,14 @@ OwnedSet GenerateOwnedSet(uint32_t seed) {
   if (shared) {
     const std::string up = below(2) ? "../shared/ids0.h" : "..\\shared\\ids0.h";
     header += "#include \"" + up + "\"\r\n";
-    set.files.emplace_back("shared/ids0.h", "#define IDS_SHARED " + std::to_string(3000 + below(100)) + "\r\n");
+    const std::string define = "#define IDS_SHARED " + std::to_string(3000 + below(100)) + "\r\n";
+    // Defined there or one include further down.
+    if (below(2)) {
+      set.files.emplace_back("shared/ids0.h", define);
+    } else {
+      set.files.emplace_back("shared/ids0.h", "#include \"ids1.h\"\r\n");
+      set.files.emplace_back("shared/ids1.h", define);
+    }
     sharedUsed = below(4) != 0;
   }
   set.files.emplace_back("proj/resource.h", header);
