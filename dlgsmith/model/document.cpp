@@ -69,6 +69,12 @@ void FinishLoad(Document& doc) {
       auto it = rows.find(d.name);
       if (it != rows.end()) header.symbols[d.name] = d.valueKnown ? d.value : it->second;
     }
+    // A name a header it includes defines has the value the resources were
+    // read with: unchanged, the save has nothing to write for it.
+    for (const IncludedDefinition& d : header.reading.included) {
+      auto it = rows.find(d.name);
+      if (it != rows.end()) header.symbols.emplace(d.name, it->second);
+    }
   }
   // Remove the include of the configured header: the script writer writes it itself.
   const std::u16string& quoted = GetSettings().quotedHeaderName;
@@ -252,9 +258,9 @@ void ForgetDiskFiles(Document& doc) {
   doc.pathStamp = doc.headerStamp = FileStamp();
 }
 
-void NoteOwnFiles(Document& doc, const std::vector<std::u16string>& paths) {
+void NoteOwnFiles(Document& doc, const std::vector<std::u16string>& paths, bool normalized) {
   for (const std::u16string& path : paths) {
-    const std::u16string full = port::FullPath(path);
+    const std::u16string full = normalized ? path : port::FullPath(path);
     doc.ownFileNames.insert(FileNameKey(full));
     port::FileIdentity id;
     if (port::GetFileIdentity(full, id)) doc.ownFileIds.emplace(id.volume, id.high, id.low);

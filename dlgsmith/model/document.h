@@ -53,10 +53,11 @@ void ForgetDiskFiles(Document& doc);
 // than path, is not asked about.
 bool MayWriteOverDisk(const std::u16string& stamped, const FileStamp& stamp, const std::u16string& path);
 // The document's own files (Document::ownFileNames): NoteOwnFiles adds
-// files it read or wrote (full paths), ForgetOwnFiles drops them all (a
-// document read anew). IsOwnFile: whether the file is one of them, by its
-// name or, for another spelling of it, by the file system's identity.
-void NoteOwnFiles(Document& doc, const std::vector<std::u16string>& paths);
+// files it read or wrote (full paths; normalized: as port::FullPath gives
+// them), ForgetOwnFiles drops them all (a document read anew). IsOwnFile:
+// whether the file is one of them, by its name or, for another spelling of
+// it, by the file system's identity.
+void NoteOwnFiles(Document& doc, const std::vector<std::u16string>& paths, bool normalized = false);
 void ForgetOwnFiles(Document& doc);
 bool IsOwnFile(const Document& doc, const std::u16string& path);
 // Starts a new script document: the empty script and its header are written

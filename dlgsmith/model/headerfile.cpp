@@ -170,6 +170,9 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
   std::map<std::u16string, int32_t> current(symbols.begin(), symbols.end());
   std::set<std::u16string> defined;
   for (const HeaderDefinition& d : reading.definitions) defined.insert(d.name);
+  // Names a header it includes defines: the compilers have them from there.
+  std::set<std::u16string> included;
+  for (const IncludedDefinition& d : reading.included) included.insert(d.name);
   const std::set<size_t> commentLines(reading.commentLines.begin(), reading.commentLines.end());
   const std::u16string newLine = NewLineOf(text);
 
@@ -248,6 +251,12 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
   const bool readerJoins = continued && !MarkInComment(text, lineEnd - 1, commentLines);
   for (const auto& [name, value] : symbols) {
     if (defined.count(name)) continue;
+    // Defined by a header it includes, with the value the document read:
+    // nothing to add. A value the document changed is defined here.
+    if (included.count(name)) {
+      auto was = loaded.find(name);
+      if (was != loaded.end() && was->second == value) continue;
+    }
     HeaderDefinition d;
     d.name = name;
     d.lineStart = added.size();
@@ -284,6 +293,7 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
   // The reading of the new text: what was kept moves with the edits.
   const OffsetMap map(edits);
   HeaderReading& out = merged.reading;
+  out.included = reading.included;
   for (const HeaderDefinition& d : reading.definitions) {
     if (removed.count(d.lineStart)) continue;
     HeaderDefinition moved = d;

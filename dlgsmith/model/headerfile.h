@@ -25,8 +25,9 @@ struct HeaderDefinition {
   std::u16string name;
   size_t lineStart = 0, valueStart = 0, valueEnd = 0, end = 0;
   int depth = 0;  // conditional sections of the header open around it
-  // The value the definition gives where it stands (when its body is a
-  // number or an expression of known names).
+  // The value its body gives at the end of the header (when the body is a
+  // number or an expression of names known there): a name it reads may be
+  // defined further down.
   bool valueKnown = false;
   int32_t value = 0;
 };
@@ -38,11 +39,21 @@ struct HeaderSection {
   std::u16string ifndefName;  // NAME of "#ifndef NAME"; empty for other conditionals
 };
 
+// An object-like #define of a header the resource header includes (at any
+// depth, not one found through the include paths), and the full path of
+// the header it stands in. Its name is defined for the script already: the
+// resource header is no place to define it again.
+struct IncludedDefinition {
+  std::u16string name;
+  std::u16string header;
+};
+
 // What the script reader saw in the header.
 struct HeaderReading {
   std::vector<HeaderDefinition> definitions;  // in text order
   std::vector<HeaderSection> sections;        // in text order
   std::vector<size_t> commentLines;           // starts of lines that begin inside a block comment
+  std::vector<IncludedDefinition> included;   // in the order they were read
 };
 
 struct HeaderMemory {
@@ -53,8 +64,8 @@ struct HeaderMemory {
   int encoding = 0;      // 0 ANSI, 1 UTF-16 LE, 2 UTF-8, as read
   bool marked = false;   // the bytes start with a byte-order mark
   HeaderReading reading;
-  // Names the header defines that were document symbols after the load,
-  // with their values then.
+  // Names the header defines (or a header it includes defines) that were
+  // document symbols after the load, with their values then.
   std::map<std::u16string, int32_t> symbols;
 };
 
@@ -81,7 +92,9 @@ struct MergedHeader {
 enum class HeaderKeep { Nothing, Comments, RemovedLines };
 
 // The header text with the document's symbols (name, value, sorted as the
-// header writer writes them) merged in; loaded: HeaderMemory::symbols.
+// header writer writes them) merged in; loaded: HeaderMemory::symbols. A
+// symbol a header it includes defines is added only when the document
+// gave it another value than it was loaded with.
 MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& reading,
                          const std::map<std::u16string, int32_t>& loaded,
                          const std::vector<std::pair<std::u16string, int32_t>>& symbols,

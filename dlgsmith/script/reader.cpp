@@ -43,8 +43,14 @@ constexpr size_t kMaxMacroWork = size_t{1} << 20;
 constexpr size_t kBaseReadMacroWork = size_t{4} << 20;
 constexpr size_t kReadMacroWorkPerChar = 16;
 
-bool IsIdentStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
-bool IsIdentChar(char16_t c) { return IsIdentStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
+// Asked of nearly every character read: kept inline in the large loops
+// that ask them.
+[[gnu::always_inline]] inline bool IsIdentStart(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+[[gnu::always_inline]] inline bool IsIdentChar(char16_t c) {
+  return IsIdentStart(c) || (c >= u'0' && c <= u'9') || c == u'$';
+}
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsAlnum(char16_t c) { return IsIdentStart(c) || IsDigit(c); }
 // Whether a text names anything: an identifier outside the numbers in it
@@ -247,6 +253,7 @@ void ScriptReader::Reset() {
   pending = kPendingEnd;
   depth = 0;
   includePathFlag = false;
+  headerIncludes = nullptr;
   preprocessing = false;
   notActive = false;
   removedBits = 0;
@@ -424,6 +431,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     bool provisional;
     int32_t scannedPragmaLine;
     std::vector<IncludedStatements>& included;
+    HeaderReading* headerIncludes;
     ~Restore() {
       r.expansions.swap(expansions);
       r.sectionCodePages.swap(sections);
@@ -438,6 +446,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
       r.scannedPragmaLine = scannedPragmaLine;
       r.headerReading = headerReading;
       r.headerBase = headerBase;
+      r.headerIncludes = headerIncludes;
       if (!r.errorSet) {
         r.currentPath = path;
         r.currentFolder = folder;
@@ -450,8 +459,11 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   } restore{*this,          savedPath,      savedFolder,  savedFlag,         savedLine,
             savedPhase,     savedExpansions, headerReading, headerBase,       savedSections,
             fileBytes,      fileBytesStore, fileText,     fileCodePage,      codePageInForce,
-            provisionalPragma, scannedPragmaLine, savedIncluded};
-  // What the resource header's own text holds is recorded; its includes' is not.
+            provisionalPragma, scannedPragmaLine, savedIncluded, headerIncludes};
+  // What the resource header's own text holds is recorded as its reading;
+  // of the headers it includes (and those they include), the names they
+  // define.
+  if (headerReading) headerIncludes = headerReading;
   headerReading = nullptr;
 
   // One walk of the bytes finds the encoding and the first pragma.
@@ -709,6 +721,7 @@ void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
         if (word == u"define") {
           if (skip) SkipToLineEnd(c);
           else if (headerReading) RecordDefinition(c, lineBegin, p);
+          else if (headerIncludes) RecordIncludedDefinition(c);
           else Define(c);
         } else if (word == u"undef") {
           SkipBlanks(c);
@@ -1226,6 +1239,18 @@ void ScriptReader::RecordDefinition(Cursor& c, size_t lineBegin, size_t hash) {
   }
 }
 
+void ScriptReader::RecordIncludedDefinition(Cursor& c) {
+  Cursor n{c.text, c.pos, nullptr};
+  SkipBlanks(n);
+  std::u16string name = ScanIdentifier(n);
+  const bool objectLike = n.Peek() != u'(';
+  Define(c);
+  // A header found through the include paths gives read-only names, which
+  // no header the save writes defines anyway.
+  if (objectLike && !name.empty() && !includePathFlag)
+    headerIncludes->included.push_back({std::move(name), currentPath});
+}
+
 void ScriptReader::FinishHeaderValues() {
   std::vector<HeaderDefinition>& definitions = headerReading->definitions;
   for (size_t i = 0; i < definitions.size() && i < headerBodies.size(); ++i) {
@@ -1234,6 +1259,12 @@ void ScriptReader::FinishHeaderValues() {
     definitions[i].value = static_cast<int32_t>(own.value);
   }
   headerBodies.clear();
+  // A name an included header defined and something undefined since is
+  // not defined for the script.
+  std::vector<IncludedDefinition>& included = headerReading->included;
+  included.erase(std::remove_if(included.begin(), included.end(),
+                                [this](const IncludedDefinition& d) { return macros.count(d.name) == 0; }),
+                 included.end());
 }
 
 bool ScriptReader::ReadHeaderText(std::u16string text, HeaderReading& reading) {
@@ -2375,7 +2406,7 @@ bool ParseRcFile(const std::u16string& path) {
   if (ok) {
     r.FinishStatements();
     // What the read opened is the document's own: a save may write it.
-    NoteOwnFiles(doc, r.filesRead);
+    NoteOwnFiles(doc, r.filesRead, true);
     return true;
   }
   LanguageGivenByNumber() = false;

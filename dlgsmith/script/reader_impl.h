@@ -219,6 +219,12 @@ class ScriptReader {
   // at its start.
   HeaderReading* headerReading = nullptr;
   int headerBase = 0;
+  // While a header the resource header includes is read (at any depth):
+  // the resource header's reading, which records the names defined there.
+  HeaderReading* headerIncludes = nullptr;
+  // Defines as Define does, and records an object-like macro's name and
+  // file in headerIncludes.
+  void RecordIncludedDefinition(Cursor& c);
   // The bodies of the header's definitions, as they are recorded.
   std::vector<std::u16string> headerBodies;
   // Gives each recorded definition the value its body has at the end of

@@ -1800,6 +1800,7 @@ OwnedSet GenerateOwnedSet(uint32_t seed) {
   set.dlgFiles = below(2) == 1;
   set.depth = below(3);
   const bool shared = below(2) == 1, payloadInclude = below(2) == 1;
+  bool sharedUsed = false;
   set.userDlg = set.dlgFiles && below(2) == 1;
   const uint32_t base = 100 + below(50), strings = 1 + below(5), controls = 1 + below(4);
   std::string header = "// the user's header: the C code includes it too\r\n#define IDD_MAIN " + std::to_string(base) +
@@ -1811,7 +1812,15 @@ OwnedSet GenerateOwnedSet(uint32_t seed) {
   if (shared) {
     const std::string up = below(2) ? "../shared/ids0.h" : "..\\shared\\ids0.h";
     header += "#include \"" + up + "\"\r\n";
-    set.files.emplace_back("shared/ids0.h", "#define IDS_SHARED " + std::to_string(3000 + below(100)) + "\r\n");
+    const std::string define = "#define IDS_SHARED " + std::to_string(3000 + below(100)) + "\r\n";
+    // Defined there or one include further down.
+    if (below(2)) {
+      set.files.emplace_back("shared/ids0.h", define);
+    } else {
+      set.files.emplace_back("shared/ids0.h", "#include \"ids1.h\"\r\n");
+      set.files.emplace_back("shared/ids1.h", define);
+    }
+    sharedUsed = below(4) != 0;
   }
   set.files.emplace_back("proj/resource.h", header);
   std::string script = "#include <windows.h>\r\n#include \"" + set.headerSpelling + "\"\r\n";
@@ -1827,9 +1836,9 @@ OwnedSet GenerateOwnedSet(uint32_t seed) {
     script += "    EDITTEXT IDC_F" + std::to_string(i) + ", 7, " + std::to_string(7 + 16 * i) + ", 80, 14\r\n";
   script += "    DEFPUSHBUTTON \"OK\", IDOK, 5, 5, 50, 14\r\nEND\r\n\r\nSTRINGTABLE\r\nBEGIN\r\n";
   for (uint32_t i = 0; i < strings; ++i) script += "    IDS_S" + std::to_string(i) + " \"text " + std::to_string(below(1000)) + "\"\r\n";
-  // (A resource named by IDS_SHARED would have the save define it in
-  // resource.h as well: the merge takes only the header's own definitions
-  // as the user's. The include alone is judged here.)
+  // A string named by the shared header's symbol, which the resource
+  // header has from its include: not a symbol to define there again.
+  if (sharedUsed) script += "    IDS_SHARED \"shared text\"\r\n";
   script += "END\r\n";
   if (payloadInclude) {
     // The layout application wizards make: hand-edited resources in

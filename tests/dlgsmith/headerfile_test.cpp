@@ -78,6 +78,22 @@ TEST(HeaderFile, MergeKeepsWhatTheDocumentDidNotChange) {
             u"#ifndef RES_H\n#define RES_H\n#define IDD_A 100\n#define IDD_B                                   101\n#endif\n");
   EXPECT_EQ(Names(kHeader),
             (std::vector<std::u16string>{u"IDD_MAIN", u"IDC_NAME", u"IDC_CODE_ONLY"}));
+  // A name a header it includes defines (IncludedDefinition) is defined
+  // for the script already: a save that keeps its value adds nothing for
+  // it; a value the document changed is defined as a new symbol is.
+  {
+    const std::u16string text = u"#define IDD_A 100\r\n";
+    HeaderReading reading;
+    ASSERT_TRUE(ReadHeaderTextForTest(text, reading));
+    reading.included.push_back({u"IDS_SHARED", u"\\p\\shared\\ids1.h"});
+    const std::map<std::u16string, int32_t> loaded = {{u"IDD_A", 100}, {u"IDS_SHARED", 3000}};
+    EXPECT_EQ(MergeHeader(text, reading, loaded, {{u"IDD_A", 100}, {u"IDS_SHARED", 3000}}).text, text);
+    const MergedHeader changed = MergeHeader(text, reading, loaded, {{u"IDD_A", 100}, {u"IDS_SHARED", 3001}});
+    EXPECT_EQ(changed.text, text + u"#define IDS_SHARED                              3001\r\n");
+    // The merged reading keeps them for the next save.
+    ASSERT_EQ(changed.reading.included.size(), 1u);
+    EXPECT_EQ(changed.reading.included[0].name, u"IDS_SHARED");
+  }
 }
 
 }  // namespace
