@@ -76,7 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::set<std::u16string> former = {u"窗口1_创建"};
   const std::u16string renamed = MergeCompanionText(carried, renamedFresh, Words(), former);
   if (encoding != CompanionEncoding::kCodePage && !EncodeCompanion(renamed, encoding, out)) std::abort();
-  if (MergeCompanionText(renamed, renamedFresh, Words(), former) != renamed) std::abort();
+  // Saved again unchanged: the handlers of the last save are now the new
+  // ones, and the merge changes nothing.
+  const std::set<std::u16string> saved = {u"窗口1_新"};
+  if (MergeCompanionText(renamed, renamedFresh, Words(), saved) != renamed) std::abort();
   int renamedHandlers = 0;
   for (const FormCodeFunction& f : FindFormCodeFunctions(renamed, Words())) renamedHandlers += f.name == u"窗口1_新";
   if (renamedHandlers < 1) std::abort();
